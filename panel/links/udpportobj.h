@@ -41,4 +41,5 @@ private:
     int m_port;
     std::atomic<quint16> m_boundPort{0};
     QByteArray m_rxBuffer;
+    quint16 m_lastSenderPort = 0;
 };

@@ -90,6 +90,12 @@ extern const QString kModelQX71;  // "QX71*"
 std::optional<int> videoFormatRegCode(const QString &resolution, const QString &framerate);
 std::optional<int> videoFormatIpCode(const QString &model, const QString &resolution, const QString &framerate);
 
+// Pelco checksums over the first n bytes: sum modulo 256, and exclusive-or.
+struct PTZChecksum {
+    static uint8_t sum(const uchar *data, int n);
+    static uint8_t xorSum(const uchar *data, int n);
+};
+
 Frame encodeViscaSerial(EncoderState &e, const EncodeContext &c, int cmd);
 Frame encodeViscaIp(EncoderState &e, const EncodeContext &c, int cmd);
 Frame encodeViscaSeq(EncoderState &e, const EncodeContext &c, int cmd, const std::array<uint8_t, 4> &seq);
