@@ -3,6 +3,7 @@
 // camera protocol. Lives on the UI thread; owns the MCU link thread.
 
 #include "camdevice.h"
+#include "knobparams.h"
 #include "protocoltype.h"
 #include "ptzprotocol.h"
 
@@ -205,12 +206,13 @@ private:
     void onScreenDetailTimeout();
 
     // Knob handling (knobhandler.cpp).
-    void knobTurn(int knob, bool up, int step, QTimer *settle);
-    void knobPush(int knob);
-    bool knobModalTurn(int knob, bool up, int step);
-    void matrixTurn(int knob, bool up, int step, QTimer *settle);
-    void armSettle(QTimer *settle, std::function<void()> resend);
-    void runSequence(int param, bool up, bool fromZfPage);
+    void knobTurn(int knobNo, bool up, int step, QTimer *settle);
+    void knobPush(int knobNo);
+    bool knobModalTurn(int knobNo, bool up, int step);
+    void matrixTurn(int knobNo, bool up, int step);
+    void digitalZoom(bool up, bool fromFavourite, const knob::CamClass &cls);
+    void armSettle(QTimer *settle, knob::Sequence resend);
+    void runSequence(const knob::Sequence &seq);
 
     // x2 send: the command, 50 ms processing events, the command again.
     static void sendTwice(int cmd);
