@@ -28,3 +28,24 @@ export async function openLoggedIn(page, backend, hashPath = '/Camera', user = '
 }
 
 export const storedToken = (page) => page.evaluate(() => localStorage.getItem('TOKEN') || '')
+
+// An input by its data-test name (Ant Design puts the attribute on the input or on its wrapper).
+export const field = (page, name) => page.locator(`input[data-test="${name}"], [data-test="${name}"] input`).first()
+
+const openDropdown = '.ant-select-dropdown:not(.ant-select-dropdown-hidden)'
+
+// Picks an option of an Ant Design select by its text.
+export async function choose(page, name, option) {
+  await page.locator(`[data-test="${name}"]`).click()
+  await page.locator(`${openDropdown} .ant-select-item-option[title="${option}"]`).click()
+}
+
+// Texts of the disabled options of a select (opens and closes its list).
+export async function disabledOptions(page, name) {
+  await page.locator(`[data-test="${name}"]`).click()
+  const list = page.locator(`${openDropdown} .ant-select-item-option-disabled`)
+  await page.locator(openDropdown).waitFor()
+  const texts = await list.evaluateAll((els) => els.map((e) => e.getAttribute('title')))
+  await page.keyboard.press('Escape')
+  return texts
+}

@@ -1,7 +1,7 @@
 // Browser app against the real web service alone: login, guard, token handling, user page.
 import { expect, test } from '@playwright/test'
 import { Backend } from './backend.js'
-import { login, notice, openLoggedIn, shot, storedToken } from './ui.js'
+import { field, login, notice, openLoggedIn, shot, storedToken } from './ui.js'
 
 const backend = new Backend('web')
 
@@ -91,9 +91,9 @@ test('User page checks the new password; a change logs the user out', async ({ p
   const oldPw = backend.passwords.admin
   const newPw = 'Vorel2024x'
   await openLoggedIn(page, backend, '/User')
-  const old = page.locator('[data-test="old"] input, input[data-test="old"]').first()
-  const neu = page.locator('[data-test="new"] input, input[data-test="new"]').first()
-  const confirm = page.locator('[data-test="confirm"] input, input[data-test="confirm"]').first()
+  const old = field(page, 'old')
+  const neu = field(page, 'new')
+  const confirm = field(page, 'confirm')
 
   await page.getByRole('button', { name: 'Submit' }).click()
   await expect(page.getByText('Please input the Old Password')).toBeVisible()
