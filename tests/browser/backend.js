@@ -202,16 +202,14 @@ export class Backend {
       this.reasons.camsim = `camera simulator not built (${bin} missing)`
       return
     }
-    this.cameras = []
-    const args = []
-    for (let i = 0; i < 2; i++) {
-      const port = await freePort('udp')
-      this.cameras.push({ ip: '127.0.0.1', port })
-    }
-    args.push(...camsimArgs(this))
+    // Two IP cameras on loopback addresses of their own, so the search lists two entries.
+    this.cameras = [{ ip: '127.0.0.11' }, { ip: '127.0.0.12' }]
+    const args = ['--no-lines', '--search', `127.0.0.1:${this.searchPort}`,
+      '--log', path.join(this.root, 'var', 'log', 'camsim-frames.jsonl'),
+      ...this.cameras.flatMap((c) => ['--udp', `${c.ip}:0`])]
     const child = this.launch('camsim', bin, args, { cwd: this.root, env: this.env })
-    await sleep(500)
-    if (child.exited) this.reasons.camsim = `camera simulator exited: ${this.lastLog('camsim', 5)}`
+    const ready = await waitFor(async () => /^ready$/m.test(this.lastLog('camsim', 50)), 10000, () => !child.exited)
+    if (!ready) this.reasons.camsim = `camera simulator not ready: ${this.lastLog('camsim', 5) || 'no output'}`
   }
 
   boardCommands() {
@@ -241,10 +239,4 @@ export class Backend {
     }
     this.children = []
   }
-}
-
-// Command line of the camera simulator: plays the cameras of `b.cameras`, answering the search
-// on the board's search port.
-function camsimArgs(b) {
-  return ['--search-port', String(b.searchPort), ...b.cameras.flatMap((c) => ['--visca-ip', `${c.ip}:${c.port}`])]
 }
