@@ -15,6 +15,7 @@ namespace mcusim {
 
 McuSim::McuSim(QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<mcusim::RxFrame>();
     m_spinTimer = new QTimer(this);
     connect(m_spinTimer, &QTimer::timeout, this, [this] {
         if (m_spinLeft <= 0) {

@@ -3,6 +3,7 @@
 // so that the simulator checks the panel rather than agreeing with it.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -40,3 +41,5 @@ private:
 std::optional<uint8_t> parseVersion(const QString &text);
 
 }  // namespace mcusim
+
+Q_DECLARE_METATYPE(mcusim::RxFrame)
