@@ -48,7 +48,9 @@ NetworkPage::NetworkPage(QWidget *parent, QObject *owner)
     };
     auto icon = [parent](const QString &image, int w, int h) {
         auto *l = new QLabel(parent);
-        l->setPixmap(QPixmap(board::path(image)).scaled(w, h));
+        const QPixmap pm(board::path(image));
+        if (!pm.isNull())
+            l->setPixmap(pm.scaled(w, h));
         l->setStyleSheet(QStringLiteral("border: none;"));
         return l;
     };
