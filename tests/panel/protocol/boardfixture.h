@@ -1,0 +1,49 @@
+#pragma once
+// A simulated board for protocol and link tests: board.ini under a temporary
+// VOREL_BOARD_ROOT, written before anything reads the board configuration
+// (it is cached on first use), with the search on loopback.
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <cstdlib>
+
+inline QTemporaryDir &boardRoot()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A UDP port that was free a moment ago (the board layer takes no port 0).
+inline QString freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return QString::number(s.localPort());
+}
+
+// Call first thing in main(). Extra keys go into [board] as given.
+inline void makeTestBoard(const QMap<QString, QString> &keys = {})
+{
+    QTemporaryDir &root = boardRoot();
+    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
+    QFile f(root.path() + QStringLiteral("/etc/vorel/board.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    QMap<QString, QString> all{{QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("searchPort"), QStringLiteral("9")},
+                               {QStringLiteral("udpPort"), freeUdpPort()},
+                               {QStringLiteral("rs232"), QStringLiteral("/nonexistent/rs232")},
+                               {QStringLiteral("rs422"), QStringLiteral("/nonexistent/rs422")},
+                               {QStringLiteral("rs485"), QStringLiteral("/nonexistent/rs485")}};
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        all[it.key()] = it.value();
+    f.write("[board]\n");
+    for (auto it = all.begin(); it != all.end(); ++it)
+        f.write(QStringLiteral("%1=%2\n").arg(it.key(), it.value()).toUtf8());
+    f.close();
+    qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
+}
