@@ -4,15 +4,18 @@
 
 std::optional<QByteArray> serialInquiryReply(const QByteArray &read, int camAddr)
 {
+    const auto isReply = [camAddr](const QByteArray &d) {
+        return d.size() >= 2 && uint8_t(d.at(1)) == 0x50 && (uint8_t(d.at(0)) >> 4) - 8 == camAddr;
+    };
     if (read.size() <= 3)
         return std::nullopt;
-    // A longer read starts with the acknowledgement of the command before.
-    const QByteArray data = read.size() > 5 ? read.mid(5) : read;
-    if (data.size() < 2)
-        return std::nullopt;
-    const int sender = (uint8_t(data.at(0)) >> 4) - 8;
-    if (uint8_t(data.at(1)) == 0x50 && sender == camAddr)
-        return data;
+    // A read that is itself a reply passes whole: value replies are 7 bytes
+    // long and would lose their head otherwise. Any other read longer than five
+    // bytes starts with the acknowledgement and completion of the command before.
+    if (isReply(read))
+        return read;
+    if (read.size() > 5 && isReply(read.mid(5)))
+        return read.mid(5);
     return std::nullopt;
 }
 

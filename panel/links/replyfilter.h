@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <optional>
 
-// Serial lines: a VISCA reply (y0 50 ...) from the given camera address, after
-// skipping the first five bytes of a longer read. Connection status is checked
-// by the caller.
+// Serial lines: a VISCA reply (y0 50 ...) from the given camera address, either
+// the whole read or what follows its first five bytes. Connection status is
+// checked by the caller.
 std::optional<QByteArray> serialInquiryReply(const QByteArray &read, int camAddr);
 
 // UDP while connecting/connected: drops the 8-byte VISCA-over-IP header of a
