@@ -44,14 +44,29 @@ void UdpPortObj::slot_sendDatagram(QString ipAddr, quint16 port, QByteArray data
 
 void UdpPortObj::slot_udpRev()
 {
-    // Under a serial or Pelco protocol the datagrams stay queued in the socket.
-    if (gCurrentProtocol.load() < PROTOCOL_VISCA_IP || !m_socket)
+    if (!m_socket)
         return;
+    // Under a serial or Pelco protocol the datagrams wait (as in the socket
+    // buffer, up to its size) and are handled with the first read event after an
+    // IP protocol is selected again. They are taken out of the socket all the
+    // same: a socket whose readyRead goes unanswered is never signalled again.
+    const bool parkOnly = gCurrentProtocol.load() < PROTOCOL_VISCA_IP;
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
-        m_rxBuffer += d.data();
+        if (parkOnly) {
+            if (m_parked.size() + d.data().size() <= kReceiveBuffer)
+                m_parked += d.data();
+        } else {
+            m_rxBuffer += m_parked;
+            m_parked.clear();
+            m_rxBuffer += d.data();
+        }
         m_lastSenderPort = quint16(d.senderPort());
     }
+    if (parkOnly)
+        return;
+    m_rxBuffer += m_parked;
+    m_parked.clear();
     const int status = gCurrenConnectStatus.load();
     if (status == CONNECT_SEARCHING) {
         QString port = QString::number(m_lastSenderPort);

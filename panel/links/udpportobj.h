@@ -41,5 +41,6 @@ private:
     int m_port;
     std::atomic<quint16> m_boundPort{0};
     QByteArray m_rxBuffer;
+    QByteArray m_parked;  // received while a serial or Pelco protocol was selected
     quint16 m_lastSenderPort = 0;
 };
