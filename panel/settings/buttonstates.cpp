@@ -1,0 +1,36 @@
+#include "buttonstates.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+
+namespace settings {
+
+std::map<int, ButtonState> capturePageButtons(const QButtonGroup *group)
+{
+    std::map<int, ButtonState> out;
+    if (!group)
+        return out;
+    for (int id : storedButtonIds()) {
+        const QAbstractButton *b = group->button(id);
+        if (!b)
+            continue;
+        out[id] = ButtonState{b->saveGeometry(), b->styleSheet(), b->text(), b->isEnabled()};
+    }
+    return out;
+}
+
+void applyPageButtons(QButtonGroup *group, const std::map<int, ButtonState> &buttons)
+{
+    if (!group)
+        return;
+    for (const auto &[id, st] : buttons) {
+        QAbstractButton *b = group->button(id);
+        if (!b)
+            continue;
+        b->setStyleSheet(st.styleSheet);
+        b->setText(st.text);
+        b->setEnabled(st.enabled);
+    }
+}
+
+}  // namespace settings
