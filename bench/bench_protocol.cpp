@@ -1,0 +1,174 @@
+// Time from ptzCtlCmd to the frame's arrival at camsim, per transport: camsim
+// stamps each received frame with the wall clock, the same clock read here
+// right before the command is issued.
+//   bench_protocol [iterations]
+
+#include "globals.h"
+#include "ptzprotocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+qint64 nowUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Follows camsim's frame log.
+class LogTail
+{
+public:
+    explicit LogTail(const QString &path) : m_file(path) {}
+    // Arrival time of the next frame on transport whose hex ends with suffix; -1 on timeout.
+    qint64 waitFor(const QString &transport, const QString &suffix, int timeoutMs)
+    {
+        const qint64 end = nowUs() + qint64(timeoutMs) * 1000;
+        while (nowUs() < end) {
+            if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) {
+                QThread::usleep(200);
+                continue;
+            }
+            m_pending += m_file.readAll();
+            int nl;
+            while ((nl = m_pending.indexOf('\n')) >= 0) {
+                const QJsonObject o = QJsonDocument::fromJson(m_pending.left(nl)).object();
+                m_pending.remove(0, nl + 1);
+                if (o.value(QStringLiteral("transport")).toString() == transport
+                    && o.value(QStringLiteral("hex")).toString().endsWith(suffix))
+                    return o.value(QStringLiteral("time_us")).toString().toLongLong();
+            }
+            QCoreApplication::processEvents();
+            QThread::usleep(100);
+        }
+        return -1;
+    }
+
+private:
+    QFile m_file;
+    QByteArray m_pending;
+};
+
+// The panel's own UDP port: one that is free right now.
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
+
+void report(const char *name, std::vector<qint64> v, int lost)
+{
+    if (v.empty()) {
+        std::printf("%-28s no frames arrived\n", name);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    const auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+    std::printf("%-28s n=%zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms  lost %d\n", name, v.size(),
+                double(at(0.5)) / 1000.0, double(at(0.99)) / 1000.0, double(v.back()) / 1000.0, lost);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int iterations = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
+    QTemporaryDir root;
+    const QString logPath = root.filePath(QStringLiteral("frames.jsonl"));
+    QProcess sim;
+    sim.start(QStringLiteral(VOREL_CAMSIM_BIN),
+              {QStringLiteral("--line"), QStringLiteral("rs232=visca:1"), QStringLiteral("--line"),
+               QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+               QStringLiteral("--search"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--log"), logPath});
+    QString out;
+    while (!out.contains(QLatin1String("ready")) && sim.waitForReadyRead(5000))
+        out += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    if (!out.contains(QLatin1String("ready"))) {
+        std::fprintf(stderr, "camsim did not start\n");
+        return 1;
+    }
+    auto grab = [&out](const char *re) { return QRegularExpression(QLatin1String(re)).match(out).captured(1); };
+    const QString rs232 = grab("pty rs232 (\\S+)");
+    const QString rs422 = grab("pty rs422 (\\S+)");
+    const quint16 udpPort = quint16(grab("udp 127.0.0.1:(\\d+)").toUInt());
+
+    // A simulated board pointing the serial lines at camsim; nothing leaves loopback.
+    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
+    QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(QStringLiteral("[board]\nrs232=%1\nrs422=%2\nrs485=/nonexistent\nsearchAddress=127.0.0.1\nsearchPort=9\n"
+                             "udpPort=%3\n")
+                  .arg(rs232, rs422)
+                  .arg(freeUdpPort())
+                  .toUtf8());
+    ini.close();
+    qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
+    initGlobals();
+
+    PTZProtocol protocol;
+    CamDevice cam(0);
+    cam.setCameraIPString(QStringLiteral("127.0.0.1"));
+    cam.info.port = udpPort;
+    gCamDeviceList = {&cam};
+    gCurrentCam = &cam;
+    gCurrenConnectStatus = CONNECT_CONNECTED;
+    QThread::msleep(300);  // link threads open their ports
+    LogTail tail(logPath);
+
+    struct Case {
+        const char *name;
+        int protocol;
+        int uartType;
+        QString transport;
+    };
+    const Case cases[] = {
+        {"serial VISCA, RS-232 pty", PROTOCOL_VISCA, 0, QStringLiteral("pty:rs232")},
+        {"serial VISCA, RS-422 pty", PROTOCOL_VISCA, 1, QStringLiteral("pty:rs422")},
+        {"VISCA over IP, plain", PROTOCOL_VISCA_IP, 0, QStringLiteral("udp:127.0.0.1:%1").arg(udpPort)},
+        {"VISCA over IP, sequenced", PROTOCOL_VISCA_IP_SEQ, 0, QStringLiteral("udp:127.0.0.1:%1").arg(udpPort)},
+    };
+    std::printf("ptzCtlCmd -> frame at camsim, %d commands per transport\n", iterations);
+    for (const Case &c : cases) {
+        gCurrentProtocol = c.protocol;
+        cam.info.protocol = c.protocol;
+        cam.info.uartType = c.uartType;
+        std::vector<qint64> lat;
+        int lost = 0;
+        for (int i = 0; i < iterations + 20; ++i) {
+            const qint64 t0 = nowUs();
+            protocol.ptzCtlCmd(CTL_HOME);
+            const qint64 t1 = tail.waitFor(c.transport, QStringLiteral("81010604ff"), 2000);
+            if (t1 < 0)
+                ++lost;
+            else if (i >= 20)  // warm-up
+                lat.push_back(t1 - t0);
+            QThread::usleep(500);
+        }
+        report(c.name, lat, lost);
+    }
+    std::printf("(the sequenced case includes the 50 ms pause after each sequence-number wrap, once per 124 commands)\n");
+    gCurrentCam = nullptr;
+    gCamDeviceList.clear();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}
