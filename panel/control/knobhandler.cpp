@@ -108,7 +108,7 @@ void Controller::knobTurn(int knobNo, bool up, int step, QTimer *settle)
 
     const bool swapAxes =
         pick.zfPage && ((p == Param::Tilt && tiltreverseflag) || (p == Param::Pan && panreverseflag));
-    const knob::Sequence seq = knob::turnSequence(p, up, cls, swapAxes);
+    const knob::Sequence seq = knob::turnSequence(p, up, cls, spec->get(st), swapAxes);
     runSequence(seq);
     armSettle(settle, seq);
 }
@@ -237,7 +237,7 @@ void Controller::matrixTurn(int knobNo, bool up, int step)
     axis.set(st, knob::moveTowardsBound(axis.get(st), step, up, axis.lo, axis.hi));
     emit signal_datasendmatrix(axis.readout, axis.isGain);
     if (axis.gainParam != Param::None)
-        runSequence(knob::turnSequence(axis.gainParam, up, CamClass::current()));
+        runSequence(knob::turnSequence(axis.gainParam, up, CamClass::current(), axis.get(st)));
     else
         cam_img_adjust(axis.isGain ? CTL_MATRIX_GAIN : CTL_MATRIX_HUE, 1);
 }

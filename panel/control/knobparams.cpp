@@ -201,7 +201,7 @@ double moveTowardsBound(double value, double delta, bool up, double lo, double h
     return (value <= lo || value - delta < lo) ? lo : value - delta;
 }
 
-Sequence turnSequence(Param p, bool up, const CamClass &c, bool swapAxes)
+Sequence turnSequence(Param p, bool up, const CamClass &c, double newValue, bool swapAxes)
 {
     const ParamSpec *s = spec(p);
     if (!s)
@@ -224,6 +224,9 @@ Sequence turnSequence(Param p, bool up, const CamClass &c, bool swapAxes)
         // The camera ignores a direct gain while its white balance is automatic.
         return {{Step::WbOff, 0}, {Step::Delay, 200}, {Step::Cmd, cmd}};
     case Param::NrMode:
+        // Modes 4 and up are plain NR levels; below that the camera needs the A5 mode first.
+        if (newValue >= 4)
+            return {{Step::Cmd, cmd}};
         return {{Step::Cmd, CTL_SET_A5}, {Step::Delay, 100}, {Step::Cmd, cmd}};
     default:
         return {{Step::Cmd, cmd}};
@@ -236,7 +239,8 @@ Sequence pushSequence(Param p, const CamClass &c)
         const int cmd = int(pick(spec(p)->cmdUp, c));
         return {{Step::WbOff, 0}, {Step::WbOff, 0}, {Step::Delay, 200}, {Step::Cmd, cmd}, {Step::Cmd, cmd}};
     }
-    Sequence once = turnSequence(p, true, c);
+    const ParamSpec *s = spec(p);
+    Sequence once = turnSequence(p, true, c, s ? pick(s->reset, c) : 0);
     Sequence twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     return twice;

@@ -88,8 +88,9 @@ struct Step {
 };
 using Sequence = std::vector<Step>;
 
-// Commands of one turn. swapAxes: the Z/F page's reverse rule for Pan/Tilt.
-Sequence turnSequence(Param p, bool up, const CamClass &c, bool swapAxes = false);
+// Commands of one turn, for the value the field holds after it. swapAxes: the
+// Z/F page's reverse rule for Pan/Tilt.
+Sequence turnSequence(Param p, bool up, const CamClass &c, double newValue, bool swapAxes = false);
 // Commands of a push (reset): the turn sequence twice, except red/blue gain.
 Sequence pushSequence(Param p, const CamClass &c);
 
