@@ -8,6 +8,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcProtocol, "vorel.protocol")
@@ -282,25 +283,28 @@ void PTZProtocol::ptzCallPreset(uint8_t n)
     ptzCtlCmd(CTL_PRESET_CALL);
 }
 
+void PTZProtocol::storePreset(CtlCmd cmd, uint8_t n)
+{
+    // The sequenced encoder waits before sending and lets events run: the
+    // state goes with the camera the preset was sent to, even if the operator
+    // switched camera meanwhile.
+    const QPointer<CamDevice> cam = gCurrentCam;
+    if (!cam || !cam->presetAllowed(n))
+        return;
+    cam->presetNumber = n;
+    ptzCtlCmd(cmd);
+    if (cam)
+        cam->storePresetState(n);
+}
+
 void PTZProtocol::ptzSavePreset(uint8_t n)
 {
-    if (!gCurrentCam || !gCurrentCam->presetAllowed(n))
-        return;
-    gCurrentCam->presetNumber = n;
-    ptzCtlCmd(CTL_PRESET_SAVE);
-    // The sequenced encoder waits before sending; the camera may have been switched meanwhile.
-    if (gCurrentCam)
-        gCurrentCam->storePresetState(n);
+    storePreset(CTL_PRESET_SAVE, n);
 }
 
 void PTZProtocol::ptzClearPreset(uint8_t n)
 {
-    if (!gCurrentCam || !gCurrentCam->presetAllowed(n))
-        return;
-    gCurrentCam->presetNumber = n;
-    ptzCtlCmd(CTL_PRESET_CLEAR);
-    if (gCurrentCam)
-        gCurrentCam->storePresetState(n);
+    storePreset(CTL_PRESET_CLEAR, n);
 }
 
 void PTZProtocol::visca_webip_ctl(CtlCmd cmd, QString ipString)

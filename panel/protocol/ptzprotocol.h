@@ -118,6 +118,7 @@ private:
     void sendSerial(int uartType, const QByteArray &bytes);
     void sendSeqFrame(const Frame &f, bool advanceFirst, bool presetPause);
     void startInquiryChain();
+    void storePreset(CtlCmd cmd, uint8_t n);
     void createLinks();
 
     EncoderState m_enc;
