@@ -1,0 +1,301 @@
+#include "mainwindow.h"
+
+#include "globals.h"
+#include "mainwindowform.h"
+#include "matrix.h"
+#include "networkpage.h"
+#include "pinlockpage.h"
+#include "poweroff.h"
+#include "settingsfiles.h"
+#include "stylesheets.h"
+#include "ctlcmd.h"
+#include "uiglobals.h"
+#include "windowglobals.h"
+
+#ifdef HAVE_VOREL_PANEL_CONTROL
+#include "controller.h"
+#endif
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QStackedWidget>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcWindow, "vorel.ui.window")
+
+// Qt resources of a static library must be registered by name, outside any namespace.
+static void initBoardImages()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    initBoardImages();
+    for (int i = 0; i <= kCameraCount; ++i) {
+        slotLabels << QString();
+        slotSavedFlags << QStringLiteral("0");
+    }
+    for (int i = 0; i < kCameraCount; ++i)
+        slotMenuPages << QStringLiteral("1");
+    selectedSlots << QStringLiteral("1");
+    buttonGroup = new QButtonGroup(this);
+    buttonGroup->setExclusive(false);
+    camButtonGroup = new QButtonGroup(this);
+    camButtonGroup->setExclusive(false);
+    menuGroup = new QButtonGroup(this);
+    menuGroup->setExclusive(false);
+    profileRadioGroup = new QButtonGroup(this);
+    profileCheckGroup = new QButtonGroup(this);
+    values.reddataint = 110;
+    values.bluedataint = 110;
+    values.tiltspeeddataint = 12;
+    values.panspeeddataint = 12;
+    ui = new Ui_MainWindow;
+
+    ui->setupUi(this);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFixedSize(kWidth, kHeight);
+
+    createController();
+    createStacks();
+    gCurrentCam = gCamDeviceList.value(3, gCurrentCam);
+
+    labelcreate();
+    networkelementcreate();
+    buttoncreate();
+    dataexchange();
+    settextinit();
+    lockdataload();
+    camcreate();
+    campagechoose(1);
+    selectedSlots = QStringList{QStringLiteral("1")};
+    camchoose();
+    menuchoose();
+    connecttobuttongroup();
+    favpagestate();
+    rcplabelload();
+    networkinitinfo();
+    dhcp_init();
+
+    startupChoice = true;
+    if (QAbstractButton *first = cameraButton(1))
+        first->click();
+
+    loadRs485Addresses();
+    createOverlays();
+
+    dzoomstoptime = new QTimer(this);
+    connect(dzoomstoptime, &QTimer::timeout, this, [] {
+#ifdef HAVE_VOREL_PANEL_CONTROL
+        if (gController)
+            gController->cam_img_adjust(CTL_DZOOM_00, 1);
+#endif
+        dzoomstoptime->stop();
+    });
+
+    wireHoldKeys();
+    wireRequestHandler();
+
+    versionWindowTimer = new QTimer(this);
+    versionWindowTimer->setSingleShot(true);
+    versionWindowTimer->setInterval(kLongHoldMs);
+    connect(versionWindowTimer, &QTimer::timeout, this, [this] { versionWindowOpen = false; });
+
+    ui->label_3->setText(gSoftWareVersion);
+    ui->label_4->setText(QStringLiteral("MCU") + gMcuVersion.get());
+    ui->label_4->hide();
+}
+
+MainWindow::~MainWindow()
+{
+    if (dzoomstoptime && dzoomstoptime->parent() == this)
+        dzoomstoptime = nullptr;
+    delete ui;
+}
+
+void MainWindow::createController()
+{
+#ifdef HAVE_VOREL_PANEL_CONTROL
+    gController = new Controller();
+    connect(gController, &Controller::signal_datasend, this, &MainWindow::slot_revdata);
+    connect(gController, &Controller::signal_pinsend, this, &MainWindow::slot_pinrev);
+    connect(gController, &Controller::signal_mcuRecVersion, this,
+            [this] { ui->label_4->setText(QStringLiteral("MCU") + gMcuVersion.get()); });
+#endif
+}
+
+void MainWindow::createStacks()
+{
+    for (int k = 0; k < pagemodel::kPositionCount; ++k) {
+        auto *stack = new QStackedWidget(ui->centralwidget);
+        stack->setObjectName(QStringLiteral("slotStack%1").arg(k));
+        stack->setStyleSheet(QString::fromUtf8(style::kTransparent));
+        stack->setGeometry(pagemodel::positionRect(pagemodel::SystemPage, k));
+        slotStacks << stack;
+    }
+    buttonMapper = new QSignalMapper(this);
+}
+
+void MainWindow::networkelementcreate()
+{
+    networkPage = new NetworkPage(ui->centralwidget, this);
+}
+
+void MainWindow::lockdataload()
+{
+    pinLockPage = new PinLockPage();
+    pinLockPage->setAttribute(Qt::WA_DeleteOnClose, false);
+    pinLockPage->lockState().lockdataload();
+    panelLocked = pinLockPage->panelLocked();
+    lockUnlockButton = pinLockPage->createLockUnlockButton(this);
+    connect(pinLockPage, &PinLockPage::locked, this, &MainWindow::slot_lock);
+    connect(pinLockPage, &PinLockPage::unlocked, this, &MainWindow::slot_unlock);
+}
+
+void MainWindow::rcplabelload()
+{
+    slotLabels = settings::loadLabels();
+    while (slotLabels.size() <= kCameraCount)
+        slotLabels << QString();
+    for (int id = 1; id <= kCameraCount; ++id) {
+        if (!slotLabels.at(id).isEmpty())
+            cameraButton(id)->setText(slotLabels.at(id));
+    }
+}
+
+void MainWindow::networkinitinfo()
+{
+    settings::networkinitinfo();
+}
+
+void MainWindow::dhcp_init()
+{
+    networkPage->dhcp_init();
+}
+
+void MainWindow::loadRs485Addresses()
+{
+    rs485camidlist = settings::loadRs485List();
+}
+
+void MainWindow::createOverlays()
+{
+    matrixPage = new matrix();
+    connect(this, &MainWindow::signal_sendredbluegain, matrixPage, &matrix::slot_recredbluegain);
+    connect(matrixPage, &matrix::signal_sendredbluegain, this, &MainWindow::slot_recredbluegain);
+    connect(this, &MainWindow::signal_sendcamdefaultid, matrixPage, &matrix::slot_reccamdefaultid);
+
+    powerOverlay = new poweroff();
+    connect(powerOverlay, &poweroff::signal_timeout, this, &MainWindow::slot_poweron);
+}
+
+QObject *MainWindow::requestHandler = nullptr;
+
+void MainWindow::setRequestHandler(QObject *handler)
+{
+    requestHandler = handler;
+}
+
+void MainWindow::wireRequestHandler()
+{
+    // Connected by name: the handler's header lives with the HTTP service.
+    if (!requestHandler)
+        return;
+    QObject *handler = requestHandler;
+    connect(handler, SIGNAL(signal_Sendstructdata(QVariant, int, int)), this,
+            SLOT(slot_Revstructdata(QVariant, int, int)));
+    connect(handler, SIGNAL(signal_Getdata(int, int)), this, SLOT(slot_dataexchange(int, int)));
+    connect(this, SIGNAL(signal_Sendgetdata(QVariant, int)), handler, SLOT(slot_Revgetdata(QVariant, int)));
+    connect(this, SIGNAL(signal_error(int)), handler, SIGNAL(signal_error(int)));
+}
+
+void MainWindow::delay(unsigned short ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    qCDebug(lcWindow) << "pressed";
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    qCDebug(lcWindow) << "released";
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void MainWindow::slot_poweron()
+{
+    powerOverlay->hide();
+    show();
+}
+
+void MainWindow::slot_recredbluegain(int red, int blue)
+{
+    values.reddataint = red;
+    values.bluedataint = blue;
+    setText(19, QString::number(red));
+    setText(20, QString::number(blue));
+}
+
+void MainWindow::slot_pinrev(int pinleftnum, int pinrightnum)
+{
+    pinLockPage->slot_pinrev(pinleftnum, pinrightnum);
+}
+
+bool MainWindow::slot_net_dhcpInfoGet()
+{
+    return networkPage->slot_net_dhcpInfoGet();
+}
+
+void MainWindow::slot_lock()
+{
+    panelLocked = true;
+    menuButton(6)->click();
+}
+
+void MainWindow::slot_unlock()
+{
+    panelLocked = false;
+    menuButton(6)->click();
+}
+
+void MainWindow::on_network_clicked()
+{
+    networkPage->on_network_clicked(ui->network, [this](int page) {
+        pagechoose(page);
+        pageinit(page);
+    });
+}
+
+void MainWindow::slot_Revstructdata(QVariant varValue, int type, int subtype)
+{
+    // Records from the HTTP API are applied by the API's own handlers once they exist.
+    qCDebug(lcWindow) << "structdata" << type << subtype << varValue.typeName();
+}
+
+void MainWindow::slot_dataexchange(int type, int group)
+{
+    qCDebug(lcWindow) << "dataexchange request" << type << group;
+}
+
+QLabel *MainWindow::statusLabel() const
+{
+    return ui->label;
+}
+
+QPushButton *MainWindow::helpButton() const
+{
+    return ui->help;
+}
