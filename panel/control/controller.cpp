@@ -28,6 +28,7 @@ bool b_flip = false;
 
 Controller::Controller(QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<uint8_t>("uint8_t");
     // 1. speeds and flags
     panSpeedFactor = tiltSpeedFactor = zoomSpeedFactor = 0.1f;
     lastAdjustCmd = 0;
