@@ -87,6 +87,7 @@ private slots:
     void chain_data();
     void chain();
     void search();
+    void pelcoFramesReachCamsim();
 };
 
 void TestCamsimChain::chain_data()
@@ -160,6 +161,32 @@ void TestCamsimChain::search()
     gCurrenConnectStatus = CONNECT_IDLE;
 }
 
+void TestCamsimChain::pelcoFramesReachCamsim()
+{
+    PTZProtocol p;
+    CameraList cams;
+    CamDevice *cam = cams.list[2];
+    gCurrentCam = cam;
+    cam->info.camAddr = 1;
+    QTest::qWait(200);
+    const int before = gSim->frames().size();
+    gCurrentProtocol = PROTOCOL_PELCO_D;
+    p.ptzCtlCmd(CTL_ZOOM_TELE);
+    gCurrentProtocol = PROTOCOL_PELCO_P;
+    p.ptzCtlCmd(CTL_ZOOM_TELE);
+    QList<QJsonObject> got;
+    QTRY_VERIFY_WITH_TIMEOUT((got = gSim->frames().mid(before)).size() >= 2, 3000);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0].value(QStringLiteral("camera")).toString(), QStringLiteral("pelco-d:1"));
+    QCOMPARE(got[0].value(QStringLiteral("hex")).toString(), QStringLiteral("ff010020000021"));
+    QCOMPARE(got[1].value(QStringLiteral("camera")).toString(), QStringLiteral("pelco-p:1"));
+    QCOMPARE(got[1].value(QStringLiteral("hex")).toString(), QStringLiteral("a00000200000af2f"));
+    for (const QJsonObject &o : got) {
+        QCOMPARE(o.value(QStringLiteral("transport")).toString(), QStringLiteral("pty:rs232"));
+        QVERIFY(!o.contains(QStringLiteral("checksum_ok")));
+    }
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -168,7 +195,7 @@ int main(int argc, char **argv)
     gSim = &sim;
     sim.logPath = logDir.filePath(QStringLiteral("frames.jsonl"));
     const QString bin = qEnvironmentVariable("VOREL_BUILD_DIR") + QStringLiteral("/tools/camsim/camsim");
-    sim.proc.start(bin, {QStringLiteral("--line"), QStringLiteral("rs232=visca:2"), QStringLiteral("--line"),
+    sim.proc.start(bin, {QStringLiteral("--line"), QStringLiteral("rs232=visca:2,pelco-d:1,pelco-p:1"), QStringLiteral("--line"),
                          QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
                          QStringLiteral("--udp"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--search"),
                          QStringLiteral("127.0.0.1:0"), QStringLiteral("--log"), sim.logPath,
