@@ -1,0 +1,192 @@
+// A profile load with and without "Sync profile to camera", through the real
+// protocol object, controller and UDP link, observed at the camera simulator.
+
+#include "controller.h"
+#include "ctlcmd.h"
+#include "globals.h"
+#include "profileflow.h"
+#include "ptzprotocol.h"
+#include "testroot.h"
+#include "uiglobals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+struct CamsimFrame {
+    qint64 us;
+    QString hex;
+};
+
+quint16 freePort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
+}  // namespace
+
+class TestProfileSync : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestProfileSync(const TestBoardRoot &root) : m_root(root) {}
+
+private:
+    const TestBoardRoot &m_root;
+    QProcess m_camsim;
+    QString m_log;
+    quint16 m_camPort = 0;
+
+    QList<CamsimFrame> frames() const
+    {
+        QList<CamsimFrame> out;
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (!o.isEmpty())
+                out.append({o.value("time_us").toVariant().toLongLong(), o.value("hex").toString().toLower()});
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString bin = qEnvironmentVariable("VOREL_BUILD_DIR") + "/tools/camsim/camsim";
+        if (!QFile::exists(bin))
+            QSKIP("camsim is not built");
+        m_log = m_root.path() + "/camsim.log";
+        m_camsim.start(bin, {"--log", m_log, "--udp", "127.0.0.1:0", "--no-search", "--no-lines"});
+        QVERIFY(m_camsim.waitForStarted(5000));
+        QByteArray out;
+        while (!out.contains("ready\n")) {
+            QVERIFY2(m_camsim.waitForReadyRead(10000), "camsim did not get ready");
+            out += m_camsim.readAllStandardOutput();
+        }
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("udp "))
+                m_camPort = quint16(line.split(' ').value(1).mid(line.split(' ').value(1).lastIndexOf(':') + 1).toUInt());
+        QVERIFY(m_camPort != 0);
+
+        QDir(m_root.path()).mkpath("etc/vorel");
+        QFile ini(m_root.path() + "/etc/vorel/board.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[board]\nrs232=/nonexistent/a\nrs422=/nonexistent/b\nrs485=/nonexistent/c\n"
+                                 "mcu=/nonexistent/d\nsearchAddress=127.0.0.1\nsearchPort=%1\nudpPort=%2\n")
+                      .arg(freePort())
+                      .arg(freePort())
+                      .toUtf8());
+        ini.close();
+        initGlobals();
+        initUiGlobals();
+        gPtzProtocol = new PTZProtocol(nullptr, true);
+        gController = new Controller;
+        CamDevice *cam = gCamDeviceList.value(2);
+        QVERIFY(cam);
+        cam->setCameraIPString("127.0.0.1");
+        cam->info.port = m_camPort;
+        cam->info.protocol = PROTOCOL_VISCA_IP;
+        gCurrentCam = cam;
+        gCurrentProtocol = PROTOCOL_VISCA_IP;
+    }
+
+    void loadWithoutSyncSendsNothingWithSyncSendsSequence()
+    {
+        settings::PageState page;
+        page.flags.wbautoflag = true;
+        page.flags.vflipflag = true;
+        const settings::SlotSetup setup{"ip", "Universal", "1080p", "25 fps", 0, 0, "127.0.0.1"};
+        QVERIFY(!profiles::saveCurrentToProfile({0, page, setup, "SYNC", "41", "Matrix", 1}).isEmpty());
+        QTest::qWait(300);
+        const int before = frames().size();
+
+        const auto loaded = profiles::readProfileForLoad(0, 1);
+        QVERIFY(loaded);
+        QTest::qWait(500);
+        QCOMPARE(frames().size(), before);  // without the sync option the camera hears nothing
+
+        // Record which step each emitted frame belongs to.
+        QList<QPair<int, QString>> emitted;
+        int step = -1;
+        connect(gPtzProtocol, &PTZProtocol::signal_ptzUdpSend, this,
+                [&](QString, quint16, uchar *data, int length) {
+                    emitted.append({step, QByteArray(reinterpret_cast<const char *>(data), length).toHex()});
+                },
+                Qt::DirectConnection);
+        const profiles::SyncActions real = profiles::controllerActions();
+        profiles::SyncActions a = real;
+        a.adjust = [&](int c) { ++step; real.adjust(c); };
+        a.autoWhiteBalance = [&](bool on, int m) { ++step; real.autoWhiteBalance(on, m); };
+        a.autoExposure = [&](bool on) { ++step; real.autoExposure(on); };
+        a.autoFocus = [&](bool on) { ++step; real.autoFocus(on); };
+        profiles::LoadSyncHooks hooks = profiles::controllerLoadHooks();
+        const auto realRes = hooks.resolutionSet;
+        hooks.resolutionSet = [&] { ++step; realRes(); };
+
+        const auto steps = profiles::syncSteps("Universal", "ip", loaded->page.flags, 0, 200);
+        profiles::syncAfterLoad(loaded->setup.cammodel, loaded->setup.viscatype, loaded->page.flags,
+                                loaded->page.values.autowbmode, a, hooks);
+        QCOMPARE(step, int(steps.size()));  // every step plus the resolution command
+        QVERIFY(emitted.size() >= int(steps.size()) / 2);
+
+        QList<CamsimFrame> got;
+        QTRY_VERIFY_WITH_TIMEOUT((got = frames().mid(before)).size() >= emitted.size(), 10000);
+        QCOMPARE(got.size(), emitted.size());
+        for (int i = 0; i < emitted.size(); ++i)
+            QCOMPARE(got[i].hex, emitted[i].second);  // same frames, same order on the wire
+
+        // Spacing at the camera: between the last frame of a step and the first of
+        // the next at least the step's pause (10 ms slack for the clocks).
+        for (int i = 1; i < emitted.size(); ++i) {
+            const int prev = emitted[i - 1].first;
+            const int cur = emitted[i].first;
+            if (cur == prev || cur >= int(steps.size()))
+                continue;
+            int pause = 0;
+            for (int s = prev; s < cur; ++s)
+                pause += steps[s].pauseMs;
+            const qint64 gapMs = (got[i].us - got[i - 1].us) / 1000;
+            QVERIFY2(gapMs >= pause - 10, qPrintable(QStringLiteral("frame %1: %2 ms after the previous, want %3")
+                                                         .arg(i)
+                                                         .arg(gapMs)
+                                                         .arg(pause)));
+        }
+        // The zoom waits two periods; the resolution command comes 200 ms after the last step.
+        int zoomStep = -1;
+        for (int s = 0; s < int(steps.size()); ++s)
+            if (steps[s].cmd == CTL_ZOOM_DIRECT)
+                zoomStep = s;
+        int zoomFrame = -1;
+        for (int i = 0; i < emitted.size(); ++i)
+            if (emitted[i].first == zoomStep && zoomFrame < 0)
+                zoomFrame = i;
+        QVERIFY(zoomFrame > 0);
+        QVERIFY((got[zoomFrame].us - got[zoomFrame - 1].us) / 1000 >= 390);
+        QCOMPARE(emitted.last().first, int(steps.size()));
+        QVERIFY((got.last().us - got[got.size() - 2].us) / 1000 >= 190);
+    }
+
+    void cleanupTestCase()
+    {
+        delete gController;
+        gController = nullptr;
+        delete gPtzProtocol;
+        gPtzProtocol = nullptr;
+        if (m_camsim.state() != QProcess::NotRunning) {
+            m_camsim.terminate();
+            if (!m_camsim.waitForFinished(3000))
+                m_camsim.kill();
+        }
+    }
+};
+
+VOREL_TEST_MAIN_WITH_ROOT(QApplication, TestProfileSync)
+#include "tst_profilesync.moc"
