@@ -107,6 +107,7 @@ public:
     QLabel *statusLabel() const;
     QPushButton *menuButton(int id) const;
     QPushButton *helpButton() const;
+    QPushButton *unlockButton() const { return lockUnlockButton; }
     QWidget *pageLabel(int labelId) const { return fixedLabels.value(labelId); }
     matrix *matrixWindow() const { return matrixPage; }
     poweroff *powerOffWindow() const { return powerOverlay; }
