@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Serial line on a new pseudo-terminal: NAME=CAMERAS, cameras as visca:ADDR, pelco-d:ADDR, "
                        "pelco-p:ADDR separated by commas. Repeatable. Default: rs232, rs422 and rs485, each with "
                        "visca:1,pelco-d:1,pelco-p:1."),
-        QStringLiteral("spec"));
+        QStringLiteral("name=cameras"));
     const QCommandLineOption udpOpt(QStringLiteral("udp"),
         QStringLiteral("VISCA-over-IP camera on IP:PORT (loopback; port 0 picks a free one). Repeatable. "
                        "Default 127.0.0.1:52381."),
@@ -92,26 +92,26 @@ int main(int argc, char *argv[])
     QString error;
     QList<PtyLine *> lines;
     if (!p.isSet(noLinesOpt)) {
-        QStringList specs = p.values(lineOpt);
-        if (specs.isEmpty()) {
+        QStringList lineArgs = p.values(lineOpt);
+        if (lineArgs.isEmpty()) {
             for (const char *n : {"rs232", "rs422", "rs485"})
-                specs << QStringLiteral("%1=visca:1,pelco-d:1,pelco-p:1").arg(QLatin1String(n));
+                lineArgs << QStringLiteral("%1=visca:1,pelco-d:1,pelco-p:1").arg(QLatin1String(n));
         }
-        for (const QString &spec : specs) {
-            const int eq = spec.indexOf(QLatin1Char('='));
+        for (const QString &line : lineArgs) {
+            const int eq = line.indexOf(QLatin1Char('='));
             QList<SerialCamera> cams;
-            if (eq <= 0 || !parseSerialCameras(spec.mid(eq + 1), &cams)) {
-                err << "camsim: bad --line " << spec << "\n";
+            if (eq <= 0 || !parseSerialCameras(line.mid(eq + 1), &cams)) {
+                err << "camsim: bad --line " << line << "\n";
                 return 2;
             }
             for (SerialCamera &c : cams)
                 c.state = initial;
-            auto *line = new PtyLine(spec.left(eq), cams, &log, &app);
-            if (!line->open(&error)) {
+            auto *pty = new PtyLine(line.left(eq), cams, &log, &app);
+            if (!pty->open(&error)) {
                 err << "camsim: " << error << "\n";
                 return 1;
             }
-            lines << line;
+            lines << pty;
         }
     }
 

@@ -18,9 +18,9 @@ QString SerialCamera::name() const
     return QStringLiteral("%1:%2").arg(QLatin1String(names[protocol])).arg(address);
 }
 
-bool parseSerialCameras(const QString &spec, QList<SerialCamera> *out)
+bool parseSerialCameras(const QString &list, QList<SerialCamera> *out)
 {
-    for (const QString &item : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         if (parts.size() != 2)
             return false;

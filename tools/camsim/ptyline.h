@@ -50,4 +50,4 @@ private:
 };
 
 // "visca:1,pelco-d:2,pelco-p:3" -> cameras; false on a bad item.
-bool parseSerialCameras(const QString &spec, QList<SerialCamera> *out);
+bool parseSerialCameras(const QString &list, QList<SerialCamera> *out);
