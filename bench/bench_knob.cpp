@@ -1,0 +1,281 @@
+// Knob to wire. The MCU simulator writes a knob frame on the MCU pseudo-terminal;
+// the panel's MCU link (own thread), controller and protocol object (this
+// thread) and camera links (own threads) carry it to camsim, which stamps the
+// arrival with the wall clock read here right before the write.
+//   bench_knob [iterations]
+
+#include "controller.h"
+#include "globals.h"
+#include "knobport.h"
+#include "mcusim.h"
+#include "uiglobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+qint64 nowUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Follows camsim's frame log (from the driver thread).
+class LogTail
+{
+public:
+    explicit LogTail(const QString &path) : m_file(path) {}
+    // Arrival time of the next frame on transport whose hex contains needle; -1 on timeout.
+    qint64 waitFor(const QString &transport, const QString &needle, int timeoutMs)
+    {
+        const qint64 end = nowUs() + qint64(timeoutMs) * 1000;
+        while (nowUs() < end) {
+            if (const qint64 t = poll(transport, needle); t >= 0)
+                return t;
+            QThread::usleep(50);
+        }
+        return -1;
+    }
+    // Every matching frame logged so far (arrival times), without waiting.
+    std::vector<qint64> drain(const QString &transport, const QString &needle)
+    {
+        std::vector<qint64> out;
+        for (qint64 t = poll(transport, needle); t >= 0; t = poll(transport, needle))
+            out.push_back(t);
+        return out;
+    }
+
+private:
+    qint64 poll(const QString &transport, const QString &needle)
+    {
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
+            return -1;
+        m_pending += m_file.readAll();
+        int nl;
+        while ((nl = m_pending.indexOf('\n')) >= 0) {
+            const QJsonObject o = QJsonDocument::fromJson(m_pending.left(nl)).object();
+            m_pending.remove(0, nl + 1);
+            if (o.value(QStringLiteral("transport")).toString() == transport &&
+                o.value(QStringLiteral("hex")).toString().contains(needle))
+                return o.value(QStringLiteral("time_us")).toString().toLongLong();
+        }
+        return -1;
+    }
+    QFile m_file;
+    QByteArray m_pending;
+};
+
+double ms(qint64 us)
+{
+    return double(us) / 1000.0;
+}
+
+void report(const char *name, std::vector<qint64> v, int lost)
+{
+    if (v.empty()) {
+        std::printf("%-34s no frames arrived\n", name);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    const qint64 med = v[v.size() / 2];
+    const qint64 p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
+    std::printf("%-34s n=%zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms  lost %d   (target median <= 1, p99 <= 3)\n",
+                name, v.size(), ms(med), ms(p99), ms(v.back()), lost);
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), quint16(0));
+    return s.localPort();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int iterations = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 300;
+
+    QTemporaryDir root;
+    mcusim::McuSim mcu;
+    QString error;
+    if (!root.isValid() || !mcu.open(&error)) {
+        std::fprintf(stderr, "setup: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString logPath = root.filePath(QStringLiteral("camsim.jsonl"));
+    QProcess camsim;
+    camsim.start(QStringLiteral(VOREL_CAMSIM_BIN),
+                 {QStringLiteral("--log"), logPath, QStringLiteral("--no-search"), QStringLiteral("--udp"),
+                  QStringLiteral("127.0.0.1:0"), QStringLiteral("--line"), QStringLiteral("rs485=visca:1")});
+    QByteArray out;
+    while (!out.contains("ready\n") && camsim.waitForReadyRead(5000))
+        out += camsim.readAllStandardOutput();
+    if (!out.contains("ready\n")) {
+        std::fprintf(stderr, "camsim did not start\n");
+        return 1;
+    }
+    quint16 udpPort = 0;
+    QString rs485;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() >= 2 && w[0] == "udp")
+            udpPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
+        if (w.size() >= 3 && w[0] == "pty" && w[1] == "rs485")
+            rs485 = QString::fromUtf8(w[2]);
+    }
+
+    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
+    QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    // RS-232 and RS-422 point at nothing: only the lines under test are opened.
+    ini.write(QStringLiteral("[board]\nrs232=/nonexistent/rs232\nrs422=/nonexistent/rs422\nrs485=%1\nmcu=%2\n"
+                             "searchAddress=127.0.0.1\nudpPort=%3\n")
+                  .arg(rs485, mcu.slavePath())
+                  .arg(freeUdpPort())
+                  .toUtf8());
+    ini.close();
+    qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
+    initGlobals();
+    initUiGlobals();
+    gPtzProtocol = new PTZProtocol(nullptr, true);
+    gController = new Controller;
+    CamDevice *cam = gCamDeviceList[2];
+    cam->setCameraIPString(QStringLiteral("127.0.0.1"));
+    cam->info.port = udpPort;
+    cam->info.camAddr = 1;
+    cam->info.uartType = 2;
+    gCurrentCam = cam;
+    cammodel = QStringLiteral("QX71*");
+    viscatype = QStringLiteral("485");
+    // Zoom on knob 2 (Fav page): a direct command, no waits in its sequence.
+    menuid1 = 6;
+    fav2ids = {FAV_ZOOM, 208, 209};
+    fav2clickedid = 1;
+    const QDateTime until = QDateTime::currentDateTime().addMSecs(400);
+    while (QDateTime::currentDateTime() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);  // link threads open their lines
+    // The UI thread sleeps in its event loop as in the panel; a driver thread plays
+    // the MCU (writes on the pty) and watches camsim's log.
+    struct Case {
+        const char *name;
+        int protocol;
+        QString transport;
+    };
+    const Case cases[] = {
+        {"knob -> serial VISCA (RS-485 pty)", PROTOCOL_VISCA, QStringLiteral("pty:rs485")},
+        {"knob -> VISCA over IP (UDP)", PROTOCOL_VISCA_IP, QStringLiteral("udp:127.0.0.1:%1").arg(udpPort)},
+    };
+    const QString zoom = QStringLiteral("81010447");
+    auto onUi = [](auto fn) { QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection); };
+    std::atomic<qint64> linkAt{0}, slotAt{0};
+    std::atomic<int> handled{0};
+    QObject::connect(gController->knob(), &knobPort::signal_knobrevup2, gController->knob(),
+                     [&linkAt](int) { linkAt = nowUs(); }, Qt::DirectConnection);
+    QObject::connect(gController->knob(), &knobPort::signal_knobrevdown2, gController->knob(),
+                     [&linkAt](int) { linkAt = nowUs(); }, Qt::DirectConnection);
+    QObject::connect(gController, &Controller::signal_datasend, [&](int) {
+        slotAt = nowUs();
+        ++handled;
+    });
+    bool ok = false;
+    std::thread driver([&] {
+        LogTail tail(logPath);
+        std::printf("MCU frame written on the MCU pty -> first camera command at camsim, %d detents per transport\n",
+                    iterations);
+        for (const Case &c : cases) {
+            onUi([&] {
+                gCurrentProtocol = c.protocol;
+                cam->info.protocol = c.protocol;
+                cam->info.state.zoomPosition = 30000;
+            });
+            std::vector<qint64> lat, toLink, toSlot;
+            int lost = 0;
+            for (int i = 0; i < iterations + 20; ++i) {
+                const QByteArray frame = mcusim::knobFrame(2, i % 2 == 0, 1);
+                const qint64 t0 = nowUs();
+                mcu.send(frame, QStringLiteral("knob"));
+                const qint64 t1 = tail.waitFor(c.transport, zoom, 2000);
+                if (t1 < 0) {
+                    ++lost;
+                } else if (i >= 20) {  // warm-up
+                    lat.push_back(t1 - t0);
+                    toLink.push_back(linkAt - t0);
+                    toSlot.push_back(slotAt - t0);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));  // under the settle period
+            }
+            report(c.name, lat, lost);
+            report("  of which pty -> MCU link decoded", toLink, 0);
+            report("  of which pty -> knob slot (UI)", toSlot, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tail.drain(c.transport, zoom);
+        }
+
+        // Burst: 50 detents per second for 10 s on the UDP camera, one direction
+        // (a direction change lets the other slot's settle timer re-send).
+        onUi([&] {
+            gCurrentProtocol = PROTOCOL_VISCA_IP;
+            cam->info.protocol = PROTOCOL_VISCA_IP;
+            cam->info.state.zoomPosition = 0;
+        });
+        handled = 0;
+        constexpr int kDetents = 500;
+        std::vector<qint64> written;
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDetents; ++i) {
+            std::this_thread::sleep_until(next);
+            written.push_back(nowUs());
+            mcu.send(mcusim::knobFrame(2, true, 1), QStringLiteral("knob"));
+            next += std::chrono::milliseconds(20);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<qint64> arrived = tail.drain(cases[1].transport, zoom);
+        std::vector<qint64> behind;
+        for (size_t i = 0; i < written.size() && i < arrived.size(); ++i)
+            behind.push_back(arrived[i] - written[i]);
+        std::sort(behind.begin(), behind.end());
+        std::printf("burst 50 detents/s for 10 s: written %d, knob events handled %d, frames at camsim %zu "
+                    "(%d detents + 1 settle re-send expected)\n",
+                    kDetents, handled.load(), arrived.size(), kDetents);
+        if (!behind.empty())
+            std::printf("  detent -> camera: median %.3f ms, p99 %.3f ms, max %.3f ms (limit: one settle period, 200 ms)\n",
+                        ms(behind[behind.size() / 2]),
+                        ms(behind[std::min(behind.size() - 1, size_t(double(behind.size()) * 0.99))]),
+                        ms(behind.back()));
+        ok = handled == kDetents && int(arrived.size()) == kDetents + 1 && !behind.empty() && behind.back() < 200000;
+        std::printf("  %s\n", ok ? "no event lost, nothing queued behind" : "FAILED: events lost or queued");
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    driver.join();
+
+    delete gController;
+    gController = nullptr;
+    delete gPtzProtocol;
+    gPtzProtocol = nullptr;
+    camsim.terminate();
+    camsim.waitForFinished(2000);
+    return ok ? 0 : 1;
+}
