@@ -162,7 +162,13 @@ export class Backend {
     if (!index.ok || !(await index.text()).includes('VOREL-PRO')) {
       this.reasons.web = 'web service runs but does not serve the browser app at /'
       this.webUrl = ''
+      return
     }
+    // Modules of the service that may not be built in yet answer 404 (no such route).
+    const login = await fetch(`${url}/user/login`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })
+    if (login.status === 404) this.reasons.users = 'the web service has no /user routes built in yet'
+    const board = await fetch(`${url}/board/GetVersion`, { method: 'POST' })
+    if (board.status === 404) this.reasons.gateway = 'the web service has no /board gateway built in yet'
   }
 
   async startPanel({ locked }) {

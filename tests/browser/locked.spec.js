@@ -7,14 +7,14 @@ const backend = new Backend('locked')
 
 test.beforeAll(async () => {
   await backend.start({ panel: true, camsim: true, locked: true })
-  backend.report('web', 'panel', 'camsim')
+  backend.report('web', 'users', 'gateway', 'panel', 'camsim')
 })
 test.afterAll(async () => {
   await backend.stop()
 })
 
 test('assigning a camera on a locked panel asks to unlock it', async ({ page }) => {
-  const why = backend.missing('web', 'panel', 'camsim')
+  const why = backend.missing('web', 'users', 'gateway', 'panel', 'camsim')
   test.skip(!!why, why)
   await openLoggedIn(page, backend)
   await page.getByRole('button', { name: 'Search' }).click()

@@ -8,13 +8,16 @@ const panelApi = (p) => fetch(`http://127.0.0.1:${PANEL_API_PORT}${p}`)
 
 test.beforeAll(async () => {
   await backend.start({ panel: true, camsim: true })
-  backend.report('web', 'panel', 'camsim')
+  backend.report('web', 'users', 'gateway', 'panel', 'camsim')
 })
 test.afterAll(async () => {
   await backend.stop()
 })
 
-const needs = (...pieces) => test.skip(!!backend.missing(...pieces), backend.missing(...pieces))
+const needs = (...pieces) => {
+  const why = backend.missing('web', 'users', 'gateway', ...pieces)
+  test.skip(!!why, why)
+}
 
 async function searchAndSelect(page) {
   await page.getByRole('button', { name: 'Search' }).click()
@@ -24,7 +27,7 @@ async function searchAndSelect(page) {
 }
 
 test('camera search lists the simulator cameras; a found camera goes to a slot', async ({ page }) => {
-  needs('web', 'panel', 'camsim')
+  needs('panel', 'camsim')
   await openLoggedIn(page, backend)
 
   // Fresh panel: group 1 slot 1 empty, so only group 1 is offered.
@@ -79,7 +82,7 @@ test('camera search lists the simulator cameras; a found camera goes to a slot',
 })
 
 test('the guided tour walks its seven tips and opens the form', async ({ page }) => {
-  needs('web', 'panel')
+  needs('panel')
   await openLoggedIn(page, backend)
   await page.getByRole('button', { name: 'Guide' }).click()
   const tour = page.locator('.ant-tour')
@@ -97,7 +100,7 @@ test('the guided tour walks its seven tips and opens the form', async ({ page })
 })
 
 test('network page: field checks, then a static address reaches the board commands', async ({ page }) => {
-  needs('web', 'panel')
+  needs('panel')
   await openLoggedIn(page, backend, '/Network')
   await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
 
@@ -138,7 +141,7 @@ test('network page: field checks, then a static address reaches the board comman
 })
 
 test('About shows the panel software version', async ({ page }) => {
-  needs('web', 'panel')
+  needs('panel')
   const version = (await (await panelApi('/GetVersion')).text()).trim()
   expect(version).not.toBe('')
   await openLoggedIn(page, backend, '/About')

@@ -7,13 +7,14 @@ const backend = new Backend('web')
 
 test.beforeAll(async () => {
   await backend.start()
-  backend.report('web')
+  backend.report('web', 'users', 'gateway')
 })
 test.afterAll(async () => {
   await backend.stop()
 })
 test.beforeEach(() => {
-  test.skip(!backend.webUrl, backend.missing('web'))
+  const why = backend.missing('web', 'users')
+  test.skip(!!why, why)
 })
 
 test('guard says "please login" and the login returns to the page asked for', async ({ page }) => {
@@ -41,25 +42,25 @@ test('guard says "please login" and the login returns to the page asked for', as
 })
 
 test('the token goes out bare, and a 401 clears it', async ({ page }) => {
-  await openLoggedIn(page, backend)
-  const token = await storedToken(page)
-  const [req] = await Promise.all([
-    page.waitForRequest((r) => r.url().includes('/board/camera_manage/Getallocation')),
-    page.reload(),
-  ])
-  expect(req.headers().authorization).toBe(token)
-
+  await openLoggedIn(page, backend, '/User')
+  // A token the service did not sign: the next protected call answers 401.
   await page.evaluate(() => localStorage.setItem('TOKEN', 'not-a-valid-token'))
-  const [reply] = await Promise.all([
-    page.waitForResponse((r) => r.url().includes('/board/GetVersion')),
-    page.goto(`${backend.webUrl}/#/About`),
+  await field(page, 'old').fill(backend.passwords.admin)
+  await field(page, 'new').fill('Abcdefg12')
+  await field(page, 'confirm').fill('Abcdefg12')
+  const [req, reply] = await Promise.all([
+    page.waitForRequest((r) => r.url().endsWith('/user/changePwd')),
+    page.waitForResponse((r) => r.url().endsWith('/user/changePwd')),
+    page.getByRole('button', { name: 'Submit' }).click(),
   ])
+  expect(req.headers().authorization).toBe('not-a-valid-token')
   expect(reply.status()).toBe(401)
   await expect(notice(page, 'No auth')).toBeVisible()
   await expect.poll(() => storedToken(page)).toBe('')
 
-  await page.getByRole('menuitem', { name: 'User' }).click()
-  await expect(page).toHaveURL(/#\/login\?redirect=(%2F|\/)User$/)
+  await page.getByRole('menuitem', { name: 'About' }).click()
+  await expect(page).toHaveURL(/#\/login\?redirect=(%2F|\/)About$/)
+  await expect(notice(page, 'please login')).toBeVisible()
 })
 
 test('unknown paths show the 404 page, Back returns', async ({ page }) => {
