@@ -86,14 +86,15 @@ test('the guided tour walks its seven tips and opens the form', async ({ page })
   await openLoggedIn(page, backend)
   await page.getByRole('button', { name: 'Guide' }).click()
   const tour = page.locator('.ant-tour')
-  await expect(tour.getByText('Click the')).toBeVisible()
-  await expect(tour.getByText('to search for camera IP')).toBeVisible()
+  const text = tour.locator('.ant-tour-description')
+  await expect(tour.locator('.ant-tour-title')).toHaveText('Tip')
+  await expect(text).toHaveText('Click the Search to search for camera IP')
   await shot(page, 'camera-tour')
-  const texts = ['to select an option', 'Select a group', 'Select a label', 'Click the button to open the form',
-    'Supplement or modify this information', 'Save it']
-  for (const text of texts) {
+  const steps = ['Click the + to select an option', 'Select a group', 'Select a label',
+    'Click the button to open the form', 'Supplement or modify this information', 'Save it']
+  for (const step of steps) {
     await tour.getByRole('button', { name: /Next/ }).click()
-    await expect(tour.getByText(text)).toBeVisible()
+    await expect(text).toHaveText(step)
   }
   await expect(page.locator('[data-test="camera-form"]')).toBeVisible()
   await expect(tour.locator('.ant-tour-title')).toHaveText('Tip')

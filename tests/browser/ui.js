@@ -46,6 +46,8 @@ export async function disabledOptions(page, name) {
   const list = page.locator(`${openDropdown} .ant-select-item-option-disabled`)
   await page.locator(openDropdown).waitFor()
   const texts = await list.evaluateAll((els) => els.map((e) => e.getAttribute('title')))
-  await page.keyboard.press('Escape')
+  // A second click closes the list (Escape would also close the dialog around it).
+  await page.locator(`[data-test="${name}"]`).click()
+  await page.locator(openDropdown).waitFor({ state: 'detached', timeout: 3000 }).catch(() => {})
   return texts
 }
