@@ -63,6 +63,22 @@ test('the token goes out bare, and a 401 clears it', async ({ page }) => {
   await expect(notice(page, 'please login')).toBeVisible()
 })
 
+test('layout: menu follows the page, root font size follows the window width', async ({ page }) => {
+  await openLoggedIn(page, backend)
+  for (const name of ['Camera', 'Network', 'User', 'About']) {
+    await page.getByRole('menuitem', { name }).click()
+    await expect(page).toHaveURL(new RegExp(`#/${name}$`))
+    await expect(page.locator('.ant-menu-item-selected')).toHaveText(name)
+    await expect(page.getByRole('button', { name: 'Logout' })).toBeVisible()
+    await shot(page, `layout-${name.toLowerCase()}`)
+  }
+  const rootSize = () => page.evaluate(() => getComputedStyle(document.documentElement).fontSize)
+  for (const [width, size] of [[1920, '16px'], [2400, '20px'], [960, '12px']]) {
+    await page.setViewportSize({ width, height: 900 })
+    await expect.poll(rootSize).toBe(size)
+  }
+})
+
 test('unknown paths show the 404 page, Back returns', async ({ page }) => {
   await openLoggedIn(page, backend)
   await page.goto(`${backend.webUrl}/#/no/such/page`)
