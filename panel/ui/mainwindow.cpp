@@ -82,7 +82,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     favpagestate();
     rcplabelload();
     networkinitinfo();
-    dhcp_init();
+    // Applying the address runs board commands: done once the first screen has
+    // been drawn, so the screen does not wait for them.
+    ui->centralwidget->installEventFilter(this);
 
     startupChoice = true;
     if (QAbstractButton *first = cameraButton(1))
@@ -178,6 +180,16 @@ void MainWindow::networkinitinfo()
 void MainWindow::dhcp_init()
 {
     networkPage->dhcp_init();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->centralwidget && event->type() == QEvent::Paint && !networkStarted) {
+        networkStarted = true;
+        ui->centralwidget->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::dhcp_init);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::loadRs485Addresses()

@@ -163,6 +163,7 @@ public slots:
     void slot_dataexchange(int type, int group);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -252,4 +253,5 @@ private:
     PinLockPage *pinLockPage = nullptr;
     QPushButton *lockUnlockButton = nullptr;
     int shownPage = 0;
+    bool networkStarted = false;
 };

@@ -103,9 +103,6 @@ void MainWindow::buttoncreate()
             buttoninit(id);
             connect(b, &QPushButton::clicked, buttonMapper, qOverload<>(&QSignalMapper::map));
             buttonMapper->setMapping(b, id);
-        } else {
-            // Fillers draw as empty black cells.
-            b->setStyleSheet(QStringLiteral("background-color:transparent; border:none;"));
         }
     }
 
