@@ -191,6 +191,24 @@ void knobPort::slot_knobInit()
     port->setFlowControl(QSerialPort::NoFlowControl);
     m_port = port;
     connect(m_port, &QSerialPort::readyRead, this, &knobPort::slot_knobRev);
+    // A vanished device (hang-up: reads return nothing or fail) keeps the read
+    // notifier firing; without this the thread would spin on it.
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+            lineLost();
+    });
+}
+
+void knobPort::lineLost()
+{
+    if (!m_port)
+        return;
+    // Not reopened: the same name may by then belong to another device (a pty number is reused).
+    qCWarning(lcMcu) << "MCU line" << knobNAME1 << "lost, closed:" << m_port->errorString();
+    m_port->disconnect(this);
+    m_port->deleteLater();
+    m_port = nullptr;
+    m_rx.clear();
 }
 
 void knobPort::slot_knobClose()

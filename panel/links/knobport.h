@@ -121,6 +121,8 @@ public slots:
     void slot_knobClose();
 
 private:
+    void lineLost();
+
     QSerialPort *m_port = nullptr;
     int m_baud;
     mcu::FrameAssembler m_rx;

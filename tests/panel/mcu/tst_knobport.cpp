@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+#include <ctime>
 
 class TestKnobPort : public QObject
 {
@@ -39,6 +40,7 @@ private slots:
         delete port;
         delete thread;
         delete sim;
+        sim = nullptr;
     }
 
     void frameSplitAcrossWrites()
@@ -94,6 +96,19 @@ private slots:
         QCOMPARE(sim->imageBytes(), 1024);
         QTest::qWait(50);
         QVERIFY(!gMcuRevUpdate);
+    }
+
+    void vanishedLineDoesNotSpin()
+    {
+        // The MCU end goes away (simulator ended, adapter unplugged): the link
+        // must not busy-loop on the dead line.
+        delete sim;
+        sim = nullptr;
+        QTest::qWait(100);
+        const std::clock_t c0 = std::clock();
+        QTest::qWait(500);
+        const double cpuMs = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        QVERIFY2(cpuMs < 100, qPrintable(QString::number(cpuMs)));
     }
 };
 
