@@ -6,8 +6,17 @@
 #ifdef HAVE_VOREL_PANEL_PROTOCOL
 #include "ptzprotocol.h"
 #endif
+#if defined(HAVE_VOREL_PANEL_HTTP) && __has_include("httpservice.h")
+#define VOREL_WITH_PANEL_API 1
+#include "httpservice.h"
+#include "requesthandler.h"
+#endif
 #ifdef HAVE_VOREL_PANEL_UI
 #include "mainwindow.h"
+#if defined(VOREL_WITH_PANEL_API) && __has_include("apiwindowadapter.h")
+#define VOREL_WITH_API_WINDOW 1
+#include "apiwindowadapter.h"
+#endif
 #else
 #include <QLabel>
 #endif
@@ -25,8 +34,10 @@ int main(int argc, char *argv[])
     // Creates the camera links and their threads; lives for the whole process.
     gPtzProtocol = new PTZProtocol();
 #endif
-    // The HTTP request handler and listener start here once the panel API exists;
-    // MainWindow::setRequestHandler() hands the handler to the window.
+#ifdef VOREL_WITH_PANEL_API
+    gRequestHandler = new RequestHandler(&app);
+    httpServiceInit(app);
+#endif
 
 #ifdef HAVE_VOREL_PANEL_UI
     MainWindow window;
@@ -35,6 +46,12 @@ int main(int argc, char *argv[])
     window.setAlignment(Qt::AlignCenter);
 #endif
     window.resize(480, 850);
+#ifdef VOREL_WITH_API_WINDOW
+    // The API's records reach the window's state through this adapter.
+    MainWindowApi<MainWindow> apiWindow(&window);
+    ApiExchangeApplier applier(&apiWindow);
+    applier.connectTo(gRequestHandler);
+#endif
     window.show();
     qCInfo(lcMain) << "VORELV2 started" << gSoftWareVersion;
     return app.exec();

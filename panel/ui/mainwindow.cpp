@@ -1,10 +1,15 @@
 #include "mainwindow.h"
 
+#include "camdevice.h"
+#include "displayformats.h"
 #include "globals.h"
 #include "mainwindowform.h"
 #include "matrix.h"
 #include "networkpage.h"
+#include "modeldefaults.h"
 #include "pinlockpage.h"
+#include "profilenamepage.h"
+#include "profileprompts.h"
 #include "poweroff.h"
 #include "settingsfiles.h"
 #include "stylesheets.h"
@@ -70,9 +75,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     labelcreate();
     networkelementcreate();
     buttoncreate();
+    datainit();
     dataexchange();
     settextinit();
+    setfilenamepagecreate();
     lockdataload();
+    synccamerapagecreate();
+    savepromptboxcreate();
     camcreate();
     campagechoose(1);
     selectedSlots = QStringList{QStringLiteral("1")};
@@ -103,7 +112,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     });
 
     wireHoldKeys();
-    wireRequestHandler();
 
     versionWindowTimer = new QTimer(this);
     versionWindowTimer->setSingleShot(true);
@@ -119,6 +127,10 @@ MainWindow::~MainWindow()
 {
     if (dzoomstoptime && dzoomstoptime->parent() == this)
         dzoomstoptime = nullptr;
+    delete pinLockPage;
+    delete profileNamePage;
+    delete savePromptBox;
+    delete syncCameraPage;
     delete ui;
 }
 
@@ -159,6 +171,40 @@ void MainWindow::lockdataload()
     lockUnlockButton = pinLockPage->createLockUnlockButton(this);
     connect(pinLockPage, &PinLockPage::locked, this, &MainWindow::slot_lock);
     connect(pinLockPage, &PinLockPage::unlocked, this, &MainWindow::slot_unlock);
+}
+
+void MainWindow::setfilenamepagecreate()
+{
+    profileNamePage = new ProfileNamePage();
+    profileNamePage->hide();
+}
+
+void MainWindow::synccamerapagecreate()
+{
+    syncCameraPage = new SyncCameraPage();
+    syncCameraPage->hide();
+}
+
+void MainWindow::savepromptboxcreate()
+{
+    savePromptBox = new SavePromptBox();
+    savePromptBox->hide();
+}
+
+void MainWindow::datainit()
+{
+    if (gCurrentCam)
+        modeldefaults::apply(gCurrentCam->info.state, displayformat::currentKind());
+    fav1ids = {FAV_SHUTTER, FAV_GAMMA, FAV_AE_OFFSET};
+    fav2ids = {FAV_GAIN, FAV_PEDESTAL, FAV_DETAIL};
+    for (int *g : {&wb1clickedid, &wb2clickedid, &exp1clickedid, &exp2clickedid, &zf1clickedid, &zf2clickedid,
+                   &adv1clickedid, &adv2clickedid, &fav1clickedid, &fav2clickedid})
+        *g = -1;
+}
+
+void MainWindow::flaginit()
+{
+    flags = ModeFlags();
 }
 
 void MainWindow::rcplabelload()
@@ -206,26 +252,6 @@ void MainWindow::createOverlays()
 
     powerOverlay = new poweroff();
     connect(powerOverlay, &poweroff::signal_timeout, this, &MainWindow::slot_poweron);
-}
-
-QObject *MainWindow::requestHandler = nullptr;
-
-void MainWindow::setRequestHandler(QObject *handler)
-{
-    requestHandler = handler;
-}
-
-void MainWindow::wireRequestHandler()
-{
-    // Connected by name: the handler's header lives with the HTTP service.
-    if (!requestHandler)
-        return;
-    QObject *handler = requestHandler;
-    connect(handler, SIGNAL(signal_Sendstructdata(QVariant, int, int)), this,
-            SLOT(slot_Revstructdata(QVariant, int, int)));
-    connect(handler, SIGNAL(signal_Getdata(int, int)), this, SLOT(slot_dataexchange(int, int)));
-    connect(this, SIGNAL(signal_Sendgetdata(QVariant, int)), handler, SLOT(slot_Revgetdata(QVariant, int)));
-    connect(this, SIGNAL(signal_error(int)), handler, SIGNAL(signal_error(int)));
 }
 
 void MainWindow::delay(unsigned short ms)
@@ -289,17 +315,6 @@ void MainWindow::on_network_clicked()
         pagechoose(page);
         pageinit(page);
     });
-}
-
-void MainWindow::slot_Revstructdata(QVariant varValue, int type, int subtype)
-{
-    // Records from the HTTP API are applied by the API's own handlers once they exist.
-    qCDebug(lcWindow) << "structdata" << type << subtype << varValue.typeName();
-}
-
-void MainWindow::slot_dataexchange(int type, int group)
-{
-    qCDebug(lcWindow) << "dataexchange request" << type << group;
 }
 
 QLabel *MainWindow::statusLabel() const

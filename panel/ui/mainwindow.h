@@ -32,6 +32,9 @@ class matrix;
 class poweroff;
 class NetworkPage;
 class PinLockPage;
+class ProfileNamePage;
+class SavePromptBox;
+class SyncCameraPage;
 struct Ui_MainWindow;
 
 // Mode flags of the window, named after the keys a profile stores them under.
@@ -65,9 +68,6 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The HTTP request handler to wire at construction (set by main before the window exists).
-    static void setRequestHandler(QObject *handler);
-
     // Page model
     void pagechoose(int page);
     void pageinit(int page);
@@ -79,6 +79,8 @@ public:
     void labelcreate();
     void labelinit();
     void flaginit();
+    // Model defaults of the current record, favourites and knob selections.
+    void datainit();
     void handleKeyEvent(bool pressed, int key);
     void delay(unsigned short ms);
 
@@ -146,6 +148,12 @@ public:
     std::function<void(int)> shortPressActionHook;   // keys 18, 37, 48, 49, 120
     std::function<void(int)> cameraChoiceHook;       // camera button clicked
 
+    // Overlay screens of the profiles (built at start-up; wired by the profile actions).
+    ProfileNamePage *fileNamePage() const { return profileNamePage; }
+    SavePromptBox *savePrompt() const { return savePromptBox; }
+    SyncCameraPage *syncPage() const { return syncCameraPage; }
+    PinLockPage *pinPage() const { return pinLockPage; }
+
 signals:
     void signal_sendredbluegain(int red, int blue);
     void signal_sendcamdefaultid(int camdefaultid);
@@ -159,8 +167,6 @@ public slots:
     void slot_pinrev(int pinleftnum, int pinrightnum);
     void slot_poweron();
     bool slot_net_dhcpInfoGet();
-    void slot_Revstructdata(QVariant varValue, int type, int subtype);
-    void slot_dataexchange(int type, int group);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -181,13 +187,15 @@ private:
     void createStacks();
     void networkelementcreate();
     void lockdataload();
+    void setfilenamepagecreate();
+    void synccamerapagecreate();
+    void savepromptboxcreate();
     void rcplabelload();
     void networkinitinfo();
     void dhcp_init();
     void loadRs485Addresses();
     void createOverlays();
     void wireHoldKeys();
-    void wireRequestHandler();
 
     // Menu
     void onMenuClicked(int id);
@@ -220,7 +228,6 @@ private:
     QAbstractButton *keyButton(int key) const;
     bool keyLooksSelected(int key) const;
 
-    static QObject *requestHandler;
     Ui_MainWindow *ui = nullptr;
     QButtonGroup *buttonGroup = nullptr;
     QButtonGroup *camButtonGroup = nullptr;
@@ -251,6 +258,9 @@ private:
     poweroff *powerOverlay = nullptr;
     NetworkPage *networkPage = nullptr;
     PinLockPage *pinLockPage = nullptr;
+    ProfileNamePage *profileNamePage = nullptr;
+    SavePromptBox *savePromptBox = nullptr;
+    SyncCameraPage *syncCameraPage = nullptr;
     QPushButton *lockUnlockButton = nullptr;
     int shownPage = 0;
     bool networkStarted = false;

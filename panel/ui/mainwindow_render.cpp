@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "mainwindowform.h"
 #include "networkpage.h"
+#include "profilenamepage.h"
 #include "stylesheets.h"
 #include "uiglobals.h"
 
@@ -316,7 +317,9 @@ void MainWindow::slot_revdata(int buttonid)
     default:
         break;
     }
-    if (buttonid >= 52 && buttonid <= 59 && networkPage)
+    if ((buttonid == 50 || buttonid == 51) && profileNamePage)
+        profileNamePage->slot_revdata(buttonid);
+    else if (buttonid >= 52 && buttonid <= 59 && networkPage)
         networkPage->slot_revdata(buttonid);
 }
 
