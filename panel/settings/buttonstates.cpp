@@ -14,7 +14,11 @@ std::map<int, ButtonState> capturePageButtons(const QButtonGroup *group)
         const QAbstractButton *b = group->button(id);
         if (!b)
             continue;
-        out[id] = ButtonState{b->saveGeometry(), b->styleSheet(), b->text(), b->isEnabled()};
+        // Never read back; a short text keeps the large page-state file small.
+        const QRect g = b->geometry();
+        const QByteArray geometry = QByteArray::number(g.x()) + ' ' + QByteArray::number(g.y()) + ' ' +
+                                    QByteArray::number(g.width()) + ' ' + QByteArray::number(g.height());
+        out[id] = ButtonState{geometry, b->styleSheet(), b->text(), b->isEnabled()};
     }
     return out;
 }

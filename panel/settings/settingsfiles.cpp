@@ -3,9 +3,14 @@
 #include "board.h"
 #include "globals.h"
 #include "netaddress.h"
+#include "pagestatefile.h"
 #include "settingsnames.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSettings, "vorel.settings")
@@ -146,38 +151,63 @@ void networkdatasave()
 
 bool hasCameraPage(int slot)
 {
-    if (!fileExists(kLiveOrg, kPageStateApp))
-        return false;
-    auto s = open(kLiveOrg, kPageStateApp);
-    return s->childGroups().contains(numbered(kCameraGroupPrefix, slot));
+    return pagestatefile::forRead().childGroups().contains(numbered(kCameraGroupPrefix, slot));
 }
+
+namespace {
+// beginGroup/endGroup on the shared page-state object.
+class GroupScope
+{
+public:
+    GroupScope(QSettings &s, const QString &group) : m_s(s) { m_s.beginGroup(group); }
+    ~GroupScope() { m_s.endGroup(); }
+    GroupScope(const GroupScope &) = delete;
+    GroupScope &operator=(const GroupScope &) = delete;
+
+private:
+    QSettings &m_s;
+};
+
+void flushWhenNoEventLoop()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        pagestatefile::flush();
+}
+}  // namespace
 
 PageState loadCameraPage(int slot)
 {
-    auto s = open(kLiveOrg, kPageStateApp);
-    s->beginGroup(numbered(kCameraGroupPrefix, slot));
-    return readPageState(*s);
+    QSettings &s = pagestatefile::forRead();
+    GroupScope g(s, numbered(kCameraGroupPrefix, slot));
+    return readPageState(s);
 }
 
 void saveCameraPage(int slot, const PageState &state, bool withReverseFlags)
 {
-    auto s = open(kLiveOrg, kPageStateApp);
-    s->beginGroup(numbered(kCameraGroupPrefix, slot));
-    writePageState(*s, state, withReverseFlags);
+    QSettings &s = pagestatefile::forWrite();
+    {
+        GroupScope g(s, numbered(kCameraGroupPrefix, slot));
+        writePageState(s, state, withReverseFlags);
+    }
+    flushWhenNoEventLoop();
 }
 
 int loadUserMatrixId(int camAddress)
 {
-    auto s = open(kLiveOrg, kPageStateApp);
-    s->beginGroup(numbered(kCameraGroupPrefix, camAddress));
-    return s->value(QLatin1String(kUserMatrixId)).toInt();
+    QSettings &s = pagestatefile::forRead();
+    GroupScope g(s, numbered(kCameraGroupPrefix, camAddress));
+    return s.value(QLatin1String(kUserMatrixId)).toInt();
 }
 
 void saveUserMatrixId(int camAddress, int id)
 {
-    auto s = open(kLiveOrg, kPageStateApp);
-    s->beginGroup(numbered(kCameraGroupPrefix, camAddress));
-    s->setValue(QLatin1String(kUserMatrixId), id);
+    QSettings &s = pagestatefile::forWrite();
+    {
+        GroupScope g(s, numbered(kCameraGroupPrefix, camAddress));
+        s.setValue(QLatin1String(kUserMatrixId), id);
+    }
+    flushWhenNoEventLoop();
 }
 
 bool SlotSetup::operator==(const SlotSetup &o) const
@@ -294,6 +324,22 @@ void copyGroup(const char *fromOrg, const char *fromApp, const QString &from, co
     dst->beginGroup(to);
     for (const QString &k : keys)
         dst->setValue(k, src->value(k));
+}
+
+void flushPendingWrites()
+{
+    pagestatefile::flush();
+}
+
+bool eraseLiveSettings()
+{
+    pagestatefile::discard();
+    QDir dir(board::path(QStringLiteral("/oem/.config/") + QLatin1String(kLiveOrg)));
+    bool ok = true;
+    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries)
+        ok = QFile::remove(fi.filePath()) && ok;
+    return ok;
 }
 
 }  // namespace settings

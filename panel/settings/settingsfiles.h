@@ -92,4 +92,11 @@ QString profileMatrixGroup(int profileSlot, int page);
 void copyGroup(const char *fromOrg, const char *fromApp, const QString &from, const char *toOrg,
                const char *toApp, const QString &to);
 
+// Writes what is still pending (the page-state file is flushed after the
+// current event): call before copying the settings folder or rebooting.
+void flushPendingWrites();
+// Factory reset: removes every file of the live settings folder (pending
+// writes included); the profiles folder stays.
+bool eraseLiveSettings();
+
 }  // namespace settings

@@ -1,6 +1,7 @@
 #include "usbexport.h"
 
 #include "board.h"
+#include "settingsfiles.h"
 #include "settingsnames.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ bool addEntry(archive *a, const QFileInfo &fi, const QString &member)
 
 bool writeSettingsArchive(const QString &tarPath)
 {
+    settings::flushPendingWrites();
     const QString src = board::path(QStringLiteral("/oem/.config/") + QLatin1String(settings::names::kLiveOrg));
     QDir().mkpath(QFileInfo(tarPath).absolutePath());
     const QString part = tarPath + QStringLiteral(".part");

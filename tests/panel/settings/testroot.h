@@ -2,6 +2,8 @@
 // A simulated board root for one test program: set before anything reads the
 // board configuration, removed when the program ends.
 
+#include "pagestatefile.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -12,7 +14,11 @@ public:
     TestBoardRoot() { qputenv("VOREL_BOARD_ROOT", m_dir.path().toLocal8Bit()); }
     QString path() const { return m_dir.path(); }
     // Forget every settings file: a fresh board.
-    void wipeConfig() const { QDir(m_dir.path() + "/oem/.config").removeRecursively(); }
+    void wipeConfig() const
+    {
+        settings::pagestatefile::discard();
+        QDir(m_dir.path() + "/oem/.config").removeRecursively();
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -100,7 +100,8 @@ private slots:
         saveCameraPage(1, PageState(), false);
         QVERIFY(QFile::exists(conf("MyApp", "lockflagandcode")));
         QVERIFY(QFile::exists(conf("MyApp", "ui label data ")));  // trailing space kept
-        QVERIFY(QFile::exists(conf("MyApp", "main flag and data")));
+        // The large page-state file is written once control is back in the event loop.
+        QTRY_VERIFY(QFile::exists(conf("MyApp", "main flag and data")));
         QSettings s(conf("MyApp", "main flag and data"), QSettings::IniFormat);
         s.beginGroup("camera1");
         QVERIFY(s.childKeys().contains("wb2clickedid;"));
@@ -171,6 +172,7 @@ private slots:
     void floatsAndByteArraysUseTypedNotation()
     {
         saveCameraPage(1, samplePage(), false);
+        flushPendingWrites();
         QFile f(conf("MyApp", "main flag and data"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
@@ -226,6 +228,19 @@ private slots:
         PageState expected = page;
         expected.flags.tiltreverseflag = expected.flags.panreverseflag = false;  // not written here
         QVERIFY(loadCameraPage(17) == expected);
+    }
+
+    void factoryResetKeepsProfilesAndDropsPendingWrites()
+    {
+        saveLabels(filled("x"));
+        saveCameraPage(2, samplePage(), true);  // still pending in memory
+        writeRaw("MyApp(not clear)", "saveandloadfile", "[file0]\nfilename=KEEP\n");
+        QVERIFY(eraseLiveSettings());
+        QCoreApplication::processEvents();  // a queued flush must not bring the file back
+        QTest::qWait(20);
+        QVERIFY(QDir(m_root.path() + "/oem/.config/MyApp").isEmpty());
+        QVERIFY(!hasCameraPage(2));
+        QVERIFY(QFile::exists(conf("MyApp(not clear)", "saveandloadfile")));
     }
 
     void matrixGroupsCopyKeyByKey()
