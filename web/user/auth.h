@@ -1,7 +1,7 @@
 #pragma once
 // Authentication and access checks shared by every protected route of the web service.
 
-#include "token.h"
+#include "usertoken.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Process-wide state of the users area, reached by the route handlers and the token check.
 
-#include "policy.h"
-#include "tokentable.h"
+#include "userpolicy.h"
+#include "usertokens.h"
 #include "userstore.h"
 
 #include <memory>

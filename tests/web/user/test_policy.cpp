@@ -1,5 +1,5 @@
 // Access rules: path patterns, action expressions, role inheritance, the policy file.
-#include "policy.h"
+#include "userpolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Bearer tokens: claims, HS256 signature, the algorithm pin, time checks; the refresh table.
-#include "token.h"
-#include "tokentable.h"
+#include "usertoken.h"
+#include "usertokens.h"
 #include "usercrypto.h"
 
 #include <gtest/gtest.h>

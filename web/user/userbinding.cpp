@@ -1,4 +1,4 @@
-#include "binding.h"
+#include "userbinding.h"
 
 #include <nlohmann/json.hpp>
 #include <restinio/uri_helpers.hpp>

@@ -1,6 +1,6 @@
-#include "routes.h"
+#include "userroutes.h"
 
-#include "binding.h"
+#include "userbinding.h"
 #include "httpauth.h"
 #include "usercrypto.h"
 #include "userservice.h"

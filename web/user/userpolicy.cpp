@@ -1,4 +1,4 @@
-#include "policy.h"
+#include "userpolicy.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "tokentable.h"
+#include "usertokens.h"
 
 namespace web::user {
 

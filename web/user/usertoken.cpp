@@ -1,4 +1,4 @@
-#include "token.h"
+#include "usertoken.h"
 
 #include "usercrypto.h"
 
