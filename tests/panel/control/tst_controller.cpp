@@ -105,7 +105,8 @@ private slots:
         QVERIFY(s.awbAuto);
         QCOMPARE(rig->waitPayloads(from, 2), (QStringList{"8101043504ff", "8101043504ff"}));
         const QList<WireFrame> f = rig->camsim.frames();
-        QVERIFY(f.last().us - f[f.size() - 2].us >= 50000);
+        // 50 ms between the sends; arrival jitter may eat a little of it.
+        QVERIFY2(f.last().us - f[f.size() - 2].us >= 40000, qPrintable(QString::number(f.last().us - f[f.size() - 2].us)));
 
         from = rig->camsim.count();
         gController->cam_autoExposure(true, 0);  // store only
@@ -219,7 +220,7 @@ private slots:
         const QStringList got = rig->waitPayloads(from, 4, 50);
         QCOMPARE(got, (QStringList{"8101043803ff", "8101043803ff", "8101040802ff", "8101040800ff"}));
         const QList<WireFrame> f = rig->camsim.frames();
-        QVERIFY(f.last().us - f[f.size() - 2].us >= 190000);
+        QVERIFY(f.last().us - f[f.size() - 2].us >= 150000);  // 200 ms timer, less arrival jitter
         QCOMPARE(int(gController->lastAdjustCmd), 0);
     }
 

@@ -227,20 +227,24 @@ private slots:
         apply(Setup{QStringLiteral("Universal"), QStringLiteral("ip"), 6, 1, 194}, 2);
         gCurrentCam->info.state.gainLevel = 0;
         const int from = rig->camsim.count();
+        qint64 lastDetentUs = 0;
         for (int i = 0; i < 5; ++i) {
             gController->slot_knobup2(1);
-            QTest::qWait(30);
+            lastDetentUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+            if (i < 4)
+                QTest::qWait(30);
         }
+        // Five sends at once, nothing more until the knob has rested 200 ms.
         QElapsedTimer sinceLast;
         sinceLast.start();
-        QTest::qWait(100);
+        while (rig->camsim.count() - from < 5 && sinceLast.elapsed() < 150)
+            QTest::qWait(2);
         QCOMPARE(rig->camsim.count() - from, 5);
         const QStringList got = rig->waitPayloads(from, 6, 250);
         QCOMPARE(got.size(), 6);
         QCOMPARE(got.last(), QStringLiteral("8101044c00000005ff"));
-        const QList<WireFrame> frames = rig->camsim.frames();
-        const qint64 gapUs = frames.last().us - frames[frames.size() - 2].us;
-        QVERIFY2(gapUs >= 195000 && gapUs < 400000, qPrintable(QString::number(gapUs)));
+        const qint64 restUs = rig->camsim.frames().last().us - lastDetentUs;
+        QVERIFY2(restUs >= 195000 && restUs < 400000, qPrintable(QString::number(restUs)));
     }
 
     void osdPageMenuKeys_data()
