@@ -69,7 +69,7 @@ struct ParamSpec {
     void (*set)(Cam_StateInfo &, double);
 };
 
-// Spec of a parameter (Param::Nr resolved first by resolve()).
+// Table entry of a parameter (Param::Nr resolved first by resolve()).
 const ParamSpec *spec(Param p);
 // Turns Param::Nr into the NR group of the camera; other values unchanged.
 Param resolve(Param p, const CamClass &c);
