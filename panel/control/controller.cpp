@@ -92,8 +92,11 @@ Controller::Controller(QObject *parent) : QObject(parent)
     knobUp2Timer = timer(200);
     knobDown2Timer = timer(200);
     // Coarse timers may fire 5 % early; the settle re-send must not come before 200 ms.
-    for (QTimer *t : {knobUp1Timer, knobDown1Timer, knobUp2Timer, knobDown2Timer})
+    // Single shot: a turn that connects no handler (menu keys, modal pages) leaves nothing ticking.
+    for (QTimer *t : {knobUp1Timer, knobDown1Timer, knobUp2Timer, knobDown2Timer}) {
         t->setTimerType(Qt::PreciseTimer);
+        t->setSingleShot(true);
+    }
     connect(searchTimer, &QTimer::timeout, this, &Controller::slot_SearchCompleted);
     connect(connectWaitTimer, &QTimer::timeout, this, &Controller::slot_ConnectCompleted);
     connect(stateQueryTimer, &QTimer::timeout, this, &Controller::slot_CamStateQuiry);
