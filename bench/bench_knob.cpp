@@ -201,8 +201,11 @@ int main(int argc, char **argv)
     bool ok = false;
     std::thread driver([&] {
         LogTail tail(logPath);
-        std::printf("MCU frame written on the MCU pty -> first camera command at camsim, %d detents per transport\n",
-                    iterations);
+        QFile loadavg(QStringLiteral("/proc/loadavg"));
+        const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
+        std::printf("MCU frame written on the MCU pty -> first camera command at camsim, %d detents per transport "
+                    "(%d CPUs, load average %s)\n",
+                    iterations, QThread::idealThreadCount(), load.constData());
         for (const Case &c : cases) {
             onUi([&] {
                 gCurrentProtocol = c.protocol;
