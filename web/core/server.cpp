@@ -62,6 +62,7 @@ void waitForStop()
     char byte = 0;
     while (::read(g_stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    g_stopPending = false;
 }
 
 thread_local const void* t_dispatching = nullptr;
