@@ -1,9 +1,9 @@
 #include "packagebuilder.h"
 
-#include "manifest.h"
+#include "packagemanifest.h"
 #include "packagecrypto.h"
-#include "tarwriter.h"
-#include "untar.h"
+#include "packagetar.h"
+#include "packageuntar.h"
 
 #include <sys/stat.h>
 

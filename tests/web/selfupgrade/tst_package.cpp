@@ -1,9 +1,9 @@
-#include "manifest.h"
+#include "packagemanifest.h"
 #include "packagebuilder.h"
 #include "packagecrypto.h"
-#include "tarwriter.h"
-#include "untar.h"
-#include "verify.h"
+#include "packagetar.h"
+#include "packageuntar.h"
+#include "packageverify.h"
 
 #include <gtest/gtest.h>
 

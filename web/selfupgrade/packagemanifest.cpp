@@ -1,4 +1,4 @@
-#include "manifest.h"
+#include "packagemanifest.h"
 
 #include "packagecrypto.h"
 

@@ -1,4 +1,4 @@
-#include "untar.h"
+#include "packageuntar.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,8 +1,8 @@
-#include "verify.h"
+#include "packageverify.h"
 
-#include "manifest.h"
+#include "packagemanifest.h"
 #include "packagecrypto.h"
-#include "untar.h"
+#include "packageuntar.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tarwriter.h"
+#include "packagetar.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace web::boardapi {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct ProxyRequest
+{
+    std::string method;
+    std::string target; // path and query as sent to the panel API
+    HeaderList headers;
+    std::string body;
+    std::string peer;   // caller's address, passed on as X-Forwarded-For / X-Real-IP
+};
+
+struct ProxyReply
+{
+    bool delivered = false; // false: the panel API did not answer (connection refused, broken, ...)
+    int status = 0;
+    HeaderList headers;
+    std::string body;
+    std::string error;      // why it was not delivered
+};
+
+struct Endpoint
+{
+    std::string host;
+    int port = 0;
+};
+
+// "http://host:port" (or "host:port"); nullopt for anything else.
+std::optional<Endpoint> parseTargetUrl(std::string_view url);
+
+// "/board/x/y?q" -> "/x/y?q". Returns nullopt when the target is not under "/board/".
+std::optional<std::string> rewriteBoardTarget(std::string_view requestTarget);
+
+// Headers that belong to one connection and are never passed through a proxy.
+bool isHopByHopHeader(std::string_view name);
+
+// Sends requests to the panel API on a small pool of worker threads, each keeping its own
+// connection open, so the HTTP server's threads never wait for the panel program.
+class BoardForwarder
+{
+public:
+    using Done = std::function<void(ProxyReply)>;
+
+    BoardForwarder(Endpoint endpoint, unsigned workers);
+    ~BoardForwarder();
+    BoardForwarder(const BoardForwarder &) = delete;
+    BoardForwarder &operator=(const BoardForwarder &) = delete;
+
+    // done runs on a worker thread.
+    void forward(ProxyRequest request, Done done);
+
+    // The same exchange on the calling thread (tests, benchmarks).
+    ProxyReply forwardNow(const ProxyRequest &request);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace web::boardapi
