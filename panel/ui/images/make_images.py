@@ -97,6 +97,12 @@ def main():
     # power key
     power = [ring(20, 22, 15, 11, 330, 30), rect(18, 3, 22, 20)]
     write_png(os.path.join(HERE, "-05.png"), w, h, render(w, h, power, WHITE))
+    # left and right knob marks of the entry pages
+    for name, notch in (("-01.png", 225), ("-02.png", 135)):
+        a = math.radians(notch)
+        nx, ny = 20 + 11 * math.sin(a), 20 - 11 * math.cos(a)
+        knob = [ring(20, 20, 17, 13), lambda x, y, nx=nx, ny=ny: math.hypot(x - nx, y - ny) <= 3.5]
+        write_png(os.path.join(HERE, name), w, h, render(w, h, knob, GREEN))
     # digital zoom picture: magnifier with a plus
     dz = [ring(16, 16, 12, 9), poly([(24, 26), (27, 23), (37, 33), (34, 36)]),
           rect(10, 15, 22, 17), rect(15, 10, 17, 22)]

@@ -25,6 +25,7 @@ public:
             const QByteArray dev = (root + "/dev/none").toLocal8Bit();
             ini.write("[board]\nrs232=" + dev + "0\nrs422=" + dev + "1\nrs485=" + dev + "2\nmcu=" + dev +
                       "3\nsearchAddress=127.0.0.1\n");
+            ini.close();  // board.ini is read right below
         }
         qputenv("VOREL_BOARD_ROOT", root.toLocal8Bit());
         qputenv("HOME", (root + "/oem").toLocal8Bit());
