@@ -5,6 +5,8 @@
 #include "settingsnames.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QDateTime>
 #include <QDirIterator>
@@ -19,6 +21,23 @@
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcUsbExport, "vorel.usbexport")
+
+UsbNoticeBox::UsbNoticeBox(QWidget *parent) : QWidget(parent)
+{
+    setWindowFlag(Qt::Window, true);
+    setFixedSize(480, 850);
+    setStyleSheet(QStringLiteral("background-color:black;"));
+    m_label = new QLabel(QStringLiteral("Save success,file name is RCPConfigs.pk"), this);
+    m_label->setGeometry(40, 200, 400, 100);
+    m_label->setStyleSheet(QStringLiteral(
+        "color:white; border: none;qproperty-alignment: 'AlignCenter';font-weight: bold ;font-size:20px ; "));
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setGeometry(170, 430, 141, 71);
+    m_ok->setStyleSheet(QStringLiteral(
+        "border:2px solid rgb(200, 200, 200) ;color :white ; font-weight: bold ;font-size:20px ; border-radius:10%; "));
+    m_ok->setFocusPolicy(Qt::NoFocus);
+    connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
+}
 
 namespace usbexport {
 
@@ -142,6 +161,36 @@ bool exportToUsb(QWidget *noticeBox)
     if (!writeSettingsArchive(tar))
         return false;
     return copyConfFile(tar, board::path(QStringLiteral("/mnt/udisk/RCPConfigs.pk")), noticeBox);
+}
+
+SaveResult saveConfigToUsb(UsbNoticeBox *box)
+{
+    const QString drive = board::path(QStringLiteral("/mnt/udisk/"));
+    if (!QFileInfo(drive).isDir())
+        return SaveResult::NoDrive;
+    if (box)
+        box->show();
+    if (QDir(drive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty()) {
+        if (box) {
+            box->label()->setText(QStringLiteral("USB flash drive not recognized, \n please insert the USB flash drive"));
+            box->okButton()->show();
+        }
+        return SaveResult::NotInserted;
+    }
+    qCDebug(lcUsbExport) << "======save configs";
+    if (box) {
+        box->label()->setText(QStringLiteral("Copying file..."));
+        box->okButton()->hide();
+    }
+    const bool ok = exportToUsb(box);
+    // Unmount the drive's mount point so it can be pulled; no device-name globbing.
+    board::runCommand(QStringLiteral("umount"), {QDir::cleanPath(drive)});
+    if (box) {
+        box->label()->setText(ok ? QStringLiteral("Save success! \n file name is RCPConfigs.pk")
+                                 : QStringLiteral("Save failed! \n please check the USB flash drive"));
+        box->okButton()->show();
+    }
+    return ok ? SaveResult::Saved : SaveResult::Failed;
 }
 
 }  // namespace usbexport

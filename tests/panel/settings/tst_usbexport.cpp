@@ -1,9 +1,12 @@
+#include "boardlog.h"
 #include "profilestore.h"
 #include "settingsfiles.h"
 #include "testroot.h"
 #include "usbexport.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <archive.h>
@@ -57,6 +60,33 @@ private slots:
         QVERIFY(live.open(QIODevice::ReadOnly));
         QCOMPARE(tar.value("./ui label data .conf"), live.readAll());
         QVERIFY(QFile::exists(m_root.path() + "/tmp/RCPConfigs.tar"));
+    }
+
+    void saveButtonFlow()
+    {
+        useBoardStandIns();
+        m_root.wipeConfig();
+        QDir(m_root.path() + "/mnt/udisk").removeRecursively();
+        clearBoardCommandLog(m_root.path());
+        settings::saveLabels(QStringList{"", "A"});
+        UsbNoticeBox box;
+        QCOMPARE(usbexport::saveConfigToUsb(&box), usbexport::SaveResult::NoDrive);
+        QVERIFY(!box.isVisible());
+        QDir().mkpath(m_root.path() + "/mnt/udisk");
+        QCOMPARE(usbexport::saveConfigToUsb(&box), usbexport::SaveResult::NotInserted);
+        QVERIFY(box.isVisible());
+        QVERIFY(box.label()->text().startsWith("USB flash drive not recognized"));
+        QVERIFY(!QFile::exists(m_root.path() + "/mnt/udisk/RCPConfigs.pk"));
+        QFile other(m_root.path() + "/mnt/udisk/notes.txt");  // a drive with something on it
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        QCOMPARE(usbexport::saveConfigToUsb(&box), usbexport::SaveResult::Saved);
+        QCOMPARE(box.label()->text(), QStringLiteral("Save success! \n file name is RCPConfigs.pk"));
+        QVERIFY(box.okButton()->isVisibleTo(&box));
+        QVERIFY(readTar(m_root.path() + "/mnt/udisk/RCPConfigs.pk").contains("./rcplabelgroup.conf"));
+        QCOMPARE(boardCommandLog(m_root.path()), QStringList{"umount " + m_root.path() + "/mnt/udisk"});
+        QTest::mouseClick(box.okButton(), Qt::LeftButton);
+        QVERIFY(!box.isVisible());
     }
 
     void copyReportsFailures()
