@@ -270,7 +270,7 @@ bool NetworkPage::slot_net_dhcpInfoGet()
     if (m_polling)
         return false;
     m_polling = true;
-    const auto found = netcmd::currentAddress();
+    const auto found = m_addressSource ? m_addressSource() : std::nullopt;
     bool ok = false;
     if (!found || found->address == QLatin1String("0.0.0.0")) {
         const QString zero = QStringLiteral("0.0.0.0");

@@ -6,6 +6,7 @@
 // redraw codes 55..59, which the main window forwards to slot_revdata().
 
 #include "netaddress.h"
+#include "networkcommands.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,9 @@ public:
     QLineEdit *gatewaylineedit() const { return m_fields[2]; }
     QString interfaceName() const { return m_iface; }
     bool pollRunning() const;
+    // Where the DHCP poll looks for the address (the host's interfaces by default).
+    using AddressSource = std::function<std::optional<netcmd::InterfaceAddress>()>;
+    void setAddressSource(AddressSource source) { m_addressSource = std::move(source); }
 
     // Click on the menu button "network": opens or closes the page; showPage(p)
     // must do pagechoose(p) and pageinit(p).
@@ -73,6 +77,7 @@ private:
     QAbstractButton *m_modeButton = nullptr;
     QString m_selectedStyle;
     QString m_plainStyle;
+    AddressSource m_addressSource = &netcmd::currentAddress;
     QTimer *m_pollTimer = nullptr;
     bool m_busy = false;
     bool m_polling = false;

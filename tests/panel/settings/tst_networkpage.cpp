@@ -110,36 +110,62 @@ private slots:
         QCOMPARE(log(), staticCommands("192.168.2.0", "255.255.255.0", "192.168.2.1"));
     }
 
-    void dhcpModeStartsClientAndClosingWritesNothing()
+    void dhcpModeStartsClientAndPollsForLease()
     {
         NetworkPage page(&m_window);
         page.setModeButton(m_mode);
+        std::optional<netcmd::InterfaceAddress> lease;  // what the interface has
+        page.setAddressSource([&lease] { return lease; });
+
         page.modeButtonClicked();
         QCOMPARE(int(gSystemConfig.dhcpEnable), 1);
         QCOMPARE(m_mode->text(), QStringLiteral("DHCP ON"));
+        QVERIFY(m_mode->styleSheet().contains("background-color:rgb(255,140,0)"));
         SystemConfig stored;
         QVERIFY(settings::loadNetwork(stored));
         QCOMPARE(int(stored.dhcpEnable), 1);
-        // Started detached: the two stand-ins run at the same time and may
-        // interleave their words in the log, so count words, not lines.
-        QTRY_COMPARE_WITH_TIMEOUT(log().join(' ').count("udhcpc"), 2, 15000);
-        QCOMPARE(log().join(' ').count("eth0"), 2);
-        QVERIFY(log().contains("sync"));
-        QVERIFY(page.pollRunning() || gSystemConfig.dhcpIpAddr != (netaddr::Octets{{0, 0, 0, 0}}));
-        page.modeButtonClicked();  // back to static: the poll stops
-        QVERIFY(!page.pollRunning());
-        QCOMPARE(int(gSystemConfig.dhcpEnable), 0);
+        QVERIFY(page.pollRunning());
 
-        gSystemConfig.dhcpEnable = 1;
-        settings::networkdatasave();
+        // No address yet: every poll shows 0.0.0.0 and restarts the client.
+        QVERIFY(!page.slot_net_dhcpInfoGet());
+        QCOMPARE(page.iplineedit()->text(), QStringLiteral("0.0.0.0"));
+        QCOMPARE(page.gatewaylineedit()->text(), QStringLiteral("0.0.0.0"));
+        QVERIFY(page.pollRunning());
+        QVERIFY(log().contains("killall -9 udhcpc"));
+
+        // The server's router is not used: the gateway is the address's x.y.z.1.
+        lease = netcmd::InterfaceAddress{"10.0.5.23", "255.255.0.0"};
+        QTRY_VERIFY(!page.pollRunning());
+        QCOMPARE(page.iplineedit()->text(), QStringLiteral("10.0.5.23"));
+        QCOMPARE(page.netmasklineedit()->text(), QStringLiteral("255.255.0.0"));
+        QCOMPARE(page.gatewaylineedit()->text(), QStringLiteral("10.0.5.1"));
+        QCOMPARE(gSystemConfig.dhcpGateWay, (netaddr::Octets{{10, 0, 5, 1}}));
+        QCOMPARE(gSystemConfig.ipAddr, (netaddr::Octets{{192, 168, 2, 177}}));  // static values kept
+
+        // Started detached: the stand-ins may write their words late and
+        // interleaved, so count words and wait until they settle.
+        int last = -1;
+        for (int n = log().join(' ').count("udhcpc -b"); n != last; n = log().join(' ').count("udhcpc -b")) {
+            last = n;
+            QTest::qWait(300);
+        }
+        QVERIFY(log().join(' ').count("-i eth0") >= 4);  // two at the start, two per empty poll
+
+        // DHCP on: knob redraws change nothing; closing writes no file and runs nothing.
         m_root.wipeConfig();
         clearBoardCommandLog(m_root.path());
         int shown = -1;
         page.on_network_clicked(m_menu, [&shown](int p) { shown = p; });
+        QCOMPARE(page.iplineedit()->text(), QStringLiteral("10.0.5.23"));  // the last lease stays shown
         page.on_network_clicked(m_menu, [&shown](int p) { shown = p; });
         QCOMPARE(shown, 16);
         QVERIFY(!settings::fileExists("MyApp", "Networkdata"));
         QVERIFY(log().isEmpty());
+
+        page.modeButtonClicked();  // back to static
+        QCOMPARE(int(gSystemConfig.dhcpEnable), 0);
+        QVERIFY(!page.pollRunning());
+        QCOMPARE(log(), QStringList{"killall -9 udhcpc"} + staticCommands("192.168.2.177", "255.255.255.0", "192.168.2.1"));
     }
 
     void badFieldTextIsRefused()
