@@ -9,6 +9,17 @@
 #if HAVE_VOREL_WEB_FRONTEND
 #include "embedded.h"
 #endif
+#if HAVE_VOREL_WEB_USER
+#include "auth.h"
+#include "userroutes.h"
+#endif
+
+#if HAVE_VOREL_WEB_BOARDAPI
+#include "boardapi.h"
+#endif
+#if HAVE_VOREL_WEB_SELFUPGRADE
+#include "upgraderoute.h"
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -36,6 +47,9 @@ int main(int argc, char* argv[])
     if (cfg.dev)
         cfg.boardTarget = web::settings().devBoardTarget;
     web::setConfig(cfg);
+#if HAVE_VOREL_WEB_USER
+    web::user::initAccessControl(web::settings(), cfg.dev);
+#endif
 
     web::Boot();
 
@@ -47,6 +61,16 @@ int main(int argc, char* argv[])
     });
 #endif
     // Modules add their routes here (web::addRouteRegistrar), before the server starts.
+#if HAVE_VOREL_WEB_USER
+    web::user::initUserStore(web::settings());
+    web::addRouteRegistrar(web::user::registerUserRoutes);
+#endif
+#if HAVE_VOREL_WEB_BOARDAPI
+    web::boardapi::registerBoardRoutes(cfg.boardTarget);
+#endif
+#if HAVE_VOREL_WEB_SELFUPGRADE
+    web::selfupgrade::registerSelfUpgradeRoute();
+#endif
 
     web::runServer(web::ServerOptions{cfg.port, 4});
     return 0;
