@@ -4,6 +4,7 @@
 #include "displayformats.h"
 #include "globals.h"
 #include "mainwindowform.h"
+#include "lockeffects.h"
 #include "matrix.h"
 #include "networkpage.h"
 #include "modeldefaults.h"
@@ -300,12 +301,16 @@ bool MainWindow::slot_net_dhcpInfoGet()
 void MainWindow::slot_lock()
 {
     panelLocked = true;
+    lockeffects::applyToCameraButtons(camButtonGroup, true);
+    lockeffects::applyToFavouriteCaptions(buttonGroup, true);
     menuButton(6)->click();
 }
 
 void MainWindow::slot_unlock()
 {
     panelLocked = false;
+    lockeffects::applyToCameraButtons(camButtonGroup, false);
+    lockeffects::applyToFavouriteCaptions(buttonGroup, false);
     menuButton(6)->click();
 }
 

@@ -5,6 +5,7 @@
 
 #include "displayformats.h"
 #include "globals.h"
+#include "pinlockpage.h"
 #include "uiglobals.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,9 @@ void MainWindow::navigate(int id)
         return;
     case 56:
         showPage(MaintenancePage);
+        return;
+    case 109:
+        pinLockPage->openForLock();
         return;
     case 85:
     case 97:

@@ -7,6 +7,7 @@
 #include "camdevice.h"
 #include "displayformats.h"
 #include "globals.h"
+#include "lockeffects.h"
 #include "mainwindowform.h"
 #include "settingsfiles.h"
 #include "stylesheets.h"
@@ -122,5 +123,6 @@ void MainWindow::camchoose()
         favpagestate();
         const int menu = qBound(1, slotMenuPages.value(id - 1).toInt(), 6);
         menuButton(panelLocked ? FavPage : menu)->click();
+        lockeffects::applyToCameraButtons(camButtonGroup, panelLocked);
     });
 }

@@ -1,6 +1,7 @@
 #include "camdevice.h"
 #include "controller.h"
 #include "mainwindow.h"
+#include "pinlockpage.h"
 #include "poweroff.h"
 #include "settingsfiles.h"
 #include "uitestboard.h"
@@ -402,6 +403,35 @@ private slots:
         QCOMPARE(wb1clickedid, 0);
         QCOMPARE(exp1clickedid, 0);
         QVERIFY(!window->pageButton(17)->styleSheet().contains("rgb(255,140,0)"));
+    }
+
+    void pinLockRoundTrip()
+    {
+        window->menuButton(5)->click();
+        window->pageButton(109)->click();  // "Basic Mode" opens the PIN entry for locking
+        QVERIFY(window->pinPage()->isVisible());
+        window->slot_pinrev(12, 34);
+        window->pinPage()->lockButton()->click();
+        QVERIFY(window->panelLocked);
+        QCOMPARE(menuid1, 6);
+        QVERIFY(window->unlockButton()->isVisible());
+        QVERIFY(window->cameraButton(1)->isEnabled());   // labelled
+        QVERIFY(!window->cameraButton(2)->isEnabled());  // empty
+        // A locked favourite key has no hold action.
+        QList<int> held;
+        window->holdActionHook = [&held](int key) { held << key; };
+        window->pageButton(193)->pressed();
+        QTest::qWait(2300);
+        window->pageButton(193)->released();
+        QCOMPARE(held, QList<int>{});
+        window->holdActionHook = nullptr;
+
+        window->unlockButton()->click();
+        window->slot_pinrev(12, 34);
+        window->pinPage()->unlockButton()->click();
+        QVERIFY(!window->panelLocked);
+        QVERIFY(window->cameraButton(2)->isEnabled());
+        QVERIFY(window->menuButton(1)->isVisible());
     }
 
 private:
