@@ -166,6 +166,9 @@ TEST(UserService, FirstStartLoginStoreFileAndRestart)
                                 {{"admin", {{"password", sha256Hex(adminPw, home)}, {"username", "admin"}}},
                                  {"root", {{"password", sha256Hex(rootPw, home)}, {"username", "root"}}}}}}));
         EXPECT_TRUE(std::filesystem::exists(data + "/ce/policy.csv"));
+        struct stat st {};
+        ASSERT_EQ(::stat((data + "/user.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
         // No secret in the service's output or log.
         const std::string logs = testutil::readFile(home.file("service.out")) +
                                  testutil::readFile(data + "/log/vorelv3-web.log");
