@@ -3,6 +3,8 @@
 #include "apiexchangeapplier.h"
 #include "globals.h"
 #include "httpservice.h"
+#include "protocoltype.h"
+#include "ptzprotocol.h"
 #include "requesthandler.h"
 #include "settingsfiles.h"
 #include "settingsnames.h"
@@ -357,6 +359,29 @@ private slots:
         QVERIFY(call("PUT", "/network_settings", "{}").body.isEmpty());
         QVERIFY(call("POST", "/camera_manage/camallocate", "[1]").body.isEmpty());
         QCOMPARE(call("GET", "/GetVersion").body, QByteArray("V1.5.15"));
+    }
+
+    void oversizedRequestIsNotServed()
+    {
+        const std::string big(40000, 'x');
+        const Reply r = call("POST", "/camera_manage/camallocate", "{\"CamIP\":\"" + big + "\"}");
+        QVERIFY(r.status == 0 || r.status >= 400);
+        QCOMPARE(call("GET", "/GetVersion").status, 200);
+    }
+
+    // A search from the API leaves the protocol of the camera on screen as it was.
+    void searchKeepsTheCurrentProtocol()
+    {
+        PTZProtocol protocol(nullptr, false);
+        gPtzProtocol = &protocol;
+        gCurrentProtocol = PROTOCOL_VISCA;
+        gCurrenConnectStatus = CONNECT_CONNECTED;
+        const Reply r = call("GET", "/camera_manage/camSearch");
+        gPtzProtocol = nullptr;
+        QCOMPARE(r.body, QByteArray(R"({"Searchresultlist":[]})"));
+        QVERIFY(r.ms >= 450);
+        QCOMPARE(gCurrentProtocol.load(), int(PROTOCOL_VISCA));
+        QCOMPARE(gCurrenConnectStatus.load(), int(CONNECT_CONNECTED));
     }
 
     void withoutTheWindowSideTheApiSaysSo()
