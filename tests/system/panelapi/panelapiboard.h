@@ -57,6 +57,8 @@ public:
     QString root() const { return m_dir.path(); }
     int apiPort() const { return m_apiPort; }
     int searchPort() const { return m_searchPort; }
+    // The listener settings file as the test wrote it.
+    QByteArray webIniWritten() const { return m_webIni; }
     QString error() const { return m_error; }
 
     bool start(const Seed &seed = {})
@@ -81,7 +83,8 @@ public:
         QFile web(root() + "/home/web.ini");
         if (!web.open(QIODevice::WriteOnly))
             return fail("web.ini");
-        web.write(QStringLiteral("[web_config]\nport=%1\nhost=127.0.0.1\nminThreads=4\n").arg(m_apiPort).toUtf8());
+        m_webIni = QStringLiteral("[web_config]\nport=%1\nminThreads=4\n").arg(m_apiPort).toUtf8();
+        web.write(m_webIni);
         web.close();
         if (seed)
             seed(root());
@@ -192,6 +195,7 @@ private:
     int m_apiPort = 0;
     int m_searchPort = 0;
     QString m_error;
+    QByteArray m_webIni;
 };
 
 // A loopback address of its own for this run's camera (port 52381 is fixed by the panel).

@@ -86,6 +86,14 @@ private slots:
         QVERIFY(board.post("/camera_manage/camallocate", "not json").body.isEmpty());
     }
 
+    // An edited settings file decides the port and is never rewritten.
+    void listenerSettingsFileKept()
+    {
+        QFile f(board.root() + "/home/web.ini");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), board.webIniWritten());
+    }
+
     void pagesOfAFreshBoard()
     {
         const QJsonArray p2 = page(board, 2);
