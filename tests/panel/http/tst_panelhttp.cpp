@@ -361,6 +361,17 @@ private slots:
         QCOMPARE(call("GET", "/GetVersion").body, QByteArray("V1.5.15"));
     }
 
+    // A port already taken leaves the API off; the program runs on.
+    void portInUseIsReportedNotFatal()
+    {
+        api::HttpSettings s;
+        s.port = listener->port();
+        api::HttpListener second(s, handler.get());
+        QVERIFY(!second.listening());
+        QCOMPARE(second.port(), 0);
+        QCOMPARE(call("GET", "/GetVersion").status, 200);
+    }
+
     void oversizedRequestIsNotServed()
     {
         const std::string big(40000, 'x');
