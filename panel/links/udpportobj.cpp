@@ -39,7 +39,12 @@ void UdpPortObj::slot_sendDatagram(QString ipAddr, quint16 port, QByteArray data
 {
     if (!m_socket)
         return;
-    m_socket->writeDatagram(data, QHostAddress(ipAddr), port);
+    // A slot that was never given an address still reads 0.0.0.0: that is no
+    // camera, so nothing is sent (the kernel would otherwise deliver it to this host).
+    const QHostAddress to(ipAddr);
+    if (to.isNull() || to == QHostAddress::AnyIPv4 || port == 0)
+        return;
+    m_socket->writeDatagram(data, to, port);
 }
 
 void UdpPortObj::slot_udpRev()

@@ -134,6 +134,7 @@ private slots:
     void searchAnswers();
     void udpReceiveRules();
     void udpSearchAnswers();
+    void unassignedAddressSendsNothing();
 };
 
 void TestLinks::frameGoesToChosenLine()
@@ -388,3 +389,21 @@ int main(int argc, char **argv)
 }
 
 #include "tst_links.moc"
+
+void TestLinks::unassignedAddressSendsNothing()
+{
+    // Listening on every local address, so a datagram sent to 0.0.0.0 would show up here.
+    QUdpSocket camera;
+    QVERIFY(camera.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    PTZProtocol p;
+    CurrentCamera cc(1, 0, PROTOCOL_VISCA_IP, CONNECT_IDLE);
+    cc.cam.info.port = camera.localPort();
+    QCOMPARE(cc.cam.getCameraIPString(), QStringLiteral("0.0.0.0"));
+    p.ptzCtlCmd(CTL_POWER_ON);
+    cc.cam.setCameraIPString(QStringLiteral("127.0.0.1"));
+    p.ptzCtlCmd(CTL_POWER_OFF);
+    QTRY_VERIFY_WITH_TIMEOUT(camera.hasPendingDatagrams(), 3000);
+    QVERIFY(camera.receiveDatagram().data().endsWith(hex("81 01 04 00 03 FF")));  // power off, not on
+    QTest::qWait(100);
+    QVERIFY(!camera.hasPendingDatagrams());
+}
