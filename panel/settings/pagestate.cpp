@@ -136,55 +136,57 @@ const std::vector<int> &storedButtonIds()
     return ids;
 }
 
-void writePageState(QSettings &s, const PageState &state, bool withReverseFlags)
+QVariantMap pageStateToMap(const PageState &state, bool withReverseFlags)
 {
     using namespace names;
+    QVariantMap m;
     const ButtonState blank;
     for (int id : storedButtonIds()) {
         auto it = state.buttons.find(id);
         const ButtonState &b = it == state.buttons.end() ? blank : it->second;
-        s.setValue(key(kGeometry, id), b.geometry);
-        s.setValue(key(kStyleSheet, id), b.styleSheet);
-        s.setValue(key(kText, id), b.text);
-        s.setValue(key(kEnable, id), b.enabled);
+        m.insert(key(kGeometry, id), b.geometry);
+        m.insert(key(kStyleSheet, id), b.styleSheet);
+        m.insert(key(kText, id), b.text);
+        m.insert(key(kEnable, id), b.enabled);
     }
     const int flagCount = int(std::size(kFlagKeys)) - (withReverseFlags ? 0 : kReverseFlagCount);
     for (int i = 0; i < flagCount; ++i)
-        s.setValue(QLatin1String(kFlagKeys[i].key), state.flags.*kFlagKeys[i].member);
+        m.insert(QLatin1String(kFlagKeys[i].key), state.flags.*kFlagKeys[i].member);
     for (const ValueKey &k : kValueKeys) {
         const QLatin1String name(k.key);
         if (k.i)
-            s.setValue(name, state.values.*k.i);
+            m.insert(name, state.values.*k.i);
         else if (k.f)
-            s.setValue(name, QVariant(state.values.*k.f));
+            m.insert(name, QVariant(state.values.*k.f));  // typed float, as stored files hold it
         else
-            s.setValue(name, state.values.*k.s);
+            m.insert(name, state.values.*k.s);
     }
     for (const KnobKey &k : kKnobKeys)
-        s.setValue(QLatin1String(k.key), state.knobs.*k.member);
-    s.setValue(QLatin1String(kUserMatrixId), state.usermatrixid);
+        m.insert(QLatin1String(k.key), state.knobs.*k.member);
+    m.insert(QLatin1String(kUserMatrixId), state.usermatrixid);
     for (int k = 0; k < 3; ++k) {
-        s.setValue(key(kFav1Ids, k), state.fav1ids[k]);
-        s.setValue(key(kFav2Ids, k), state.fav2ids[k]);
+        m.insert(key(kFav1Ids, k), state.fav1ids[k]);
+        m.insert(key(kFav2Ids, k), state.fav2ids[k]);
     }
+    return m;
 }
 
-PageState readPageState(QSettings &s)
+PageState pageStateFromMap(const QVariantMap &m)
 {
     using namespace names;
     PageState state;
     for (int id : storedButtonIds()) {
         ButtonState b;
-        b.geometry = s.value(key(kGeometry, id)).toByteArray();
-        b.styleSheet = s.value(key(kStyleSheet, id)).toString();
-        b.text = s.value(key(kText, id)).toString();
-        b.enabled = s.value(key(kEnable, id)).toBool();
+        b.geometry = m.value(key(kGeometry, id)).toByteArray();
+        b.styleSheet = m.value(key(kStyleSheet, id)).toString();
+        b.text = m.value(key(kText, id)).toString();
+        b.enabled = m.value(key(kEnable, id)).toBool();
         state.buttons[id] = b;
     }
     for (const FlagKey &k : kFlagKeys)
-        state.flags.*k.member = s.value(QLatin1String(k.key)).toBool();
+        state.flags.*k.member = m.value(QLatin1String(k.key)).toBool();
     for (const ValueKey &k : kValueKeys) {
-        const QVariant v = s.value(QLatin1String(k.key));
+        const QVariant v = m.value(QLatin1String(k.key));
         if (k.i)
             state.values.*k.i = v.toInt();
         else if (k.f)
@@ -193,13 +195,28 @@ PageState readPageState(QSettings &s)
             state.values.*k.s = v.toString();
     }
     for (const KnobKey &k : kKnobKeys)
-        state.knobs.*k.member = s.value(QLatin1String(k.key)).toInt();
-    state.usermatrixid = s.value(QLatin1String(kUserMatrixId)).toInt();
+        state.knobs.*k.member = m.value(QLatin1String(k.key)).toInt();
+    state.usermatrixid = m.value(QLatin1String(kUserMatrixId)).toInt();
     for (int k = 0; k < 3; ++k) {
-        state.fav1ids[k] = s.value(key(kFav1Ids, k)).toInt();
-        state.fav2ids[k] = s.value(key(kFav2Ids, k)).toInt();
+        state.fav1ids[k] = m.value(key(kFav1Ids, k)).toInt();
+        state.fav2ids[k] = m.value(key(kFav2Ids, k)).toInt();
     }
     return state;
+}
+
+void writePageState(QSettings &s, const PageState &state, bool withReverseFlags)
+{
+    const QVariantMap m = pageStateToMap(state, withReverseFlags);
+    for (auto it = m.begin(); it != m.end(); ++it)
+        s.setValue(it.key(), it.value());
+}
+
+PageState readPageState(QSettings &s)
+{
+    QVariantMap m;
+    for (const QString &k : s.childKeys())
+        m.insert(k, s.value(k));
+    return pageStateFromMap(m);
 }
 
 }  // namespace settings

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <array>
 #include <map>
 #include <vector>
@@ -98,6 +99,10 @@ struct PageState {
 
 // Page button ids whose look is stored: 0..214 without the baud-rate buttons 114..118.
 const std::vector<int> &storedButtonIds();
+
+// The stored keys and values of a page state, and back (missing keys read as 0/false/"").
+QVariantMap pageStateToMap(const PageState &state, bool withReverseFlags);
+PageState pageStateFromMap(const QVariantMap &values);
 
 // Writes into the settings object's current group. The camera switch and the
 // profiles also store the two reverse flags; the save of the current label does not.

@@ -1,23 +1,25 @@
 #pragma once
-// The page-state file holds every slot's page buttons and grows to megabytes.
-// QSettings neither caches a file that large between objects nor writes less
-// than all of it, so this file stays parsed in one long-lived object, and its
-// writes reach the disk (atomically, whole file) right after the current event
-// instead of inside a camera switch. UI thread only.
+// The page-state file holds every slot's page buttons and grows to megabytes;
+// QSettings rewrites all of it on every change. So the file is owned by a
+// writer thread: the UI thread keeps the groups it has seen in memory, hands
+// every change to the writer and never waits for the disk in a camera switch.
+// UI thread only (the writer is internal).
 
-class QSettings;
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace settings::pagestatefile {
 
-// For reading: first picks up changes made on disk by others, unless writes of
-// our own are still pending (they are newer).
-QSettings &forRead();
-// For writing: the changes are flushed once control returns to the event loop
-// (at once when there is none).
-QSettings &forWrite();
-// Writes pending changes now (before the file is copied, at exit).
+// Keys of `group` (empty when the group does not exist).
+QVariantMap readGroup(const QString &group);
+bool hasGroup(const QString &group);
+// Sets the given keys of `group`; the writer stores them (whole file, atomically)
+// in the background.
+void writeGroup(const QString &group, const QVariantMap &values);
+// Waits until every change is on disk (before copying the folder, at exit).
 void flush();
-// Forgets the in-memory copy and anything pending (the file is about to be deleted).
+// Forgets everything, pending changes included (the file is about to be deleted).
 void discard();
 
 }  // namespace settings::pagestatefile

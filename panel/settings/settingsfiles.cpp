@@ -6,11 +6,9 @@
 #include "pagestatefile.h"
 #include "settingsnames.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSettings, "vorel.settings")
@@ -151,63 +149,27 @@ void networkdatasave()
 
 bool hasCameraPage(int slot)
 {
-    return pagestatefile::forRead().childGroups().contains(numbered(kCameraGroupPrefix, slot));
+    return pagestatefile::hasGroup(numbered(kCameraGroupPrefix, slot));
 }
-
-namespace {
-// beginGroup/endGroup on the shared page-state object.
-class GroupScope
-{
-public:
-    GroupScope(QSettings &s, const QString &group) : m_s(s) { m_s.beginGroup(group); }
-    ~GroupScope() { m_s.endGroup(); }
-    GroupScope(const GroupScope &) = delete;
-    GroupScope &operator=(const GroupScope &) = delete;
-
-private:
-    QSettings &m_s;
-};
-
-void flushWhenNoEventLoop()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        pagestatefile::flush();
-}
-}  // namespace
 
 PageState loadCameraPage(int slot)
 {
-    QSettings &s = pagestatefile::forRead();
-    GroupScope g(s, numbered(kCameraGroupPrefix, slot));
-    return readPageState(s);
+    return pageStateFromMap(pagestatefile::readGroup(numbered(kCameraGroupPrefix, slot)));
 }
 
 void saveCameraPage(int slot, const PageState &state, bool withReverseFlags)
 {
-    QSettings &s = pagestatefile::forWrite();
-    {
-        GroupScope g(s, numbered(kCameraGroupPrefix, slot));
-        writePageState(s, state, withReverseFlags);
-    }
-    flushWhenNoEventLoop();
+    pagestatefile::writeGroup(numbered(kCameraGroupPrefix, slot), pageStateToMap(state, withReverseFlags));
 }
 
 int loadUserMatrixId(int camAddress)
 {
-    QSettings &s = pagestatefile::forRead();
-    GroupScope g(s, numbered(kCameraGroupPrefix, camAddress));
-    return s.value(QLatin1String(kUserMatrixId)).toInt();
+    return pagestatefile::readGroup(numbered(kCameraGroupPrefix, camAddress)).value(QLatin1String(kUserMatrixId)).toInt();
 }
 
 void saveUserMatrixId(int camAddress, int id)
 {
-    QSettings &s = pagestatefile::forWrite();
-    {
-        GroupScope g(s, numbered(kCameraGroupPrefix, camAddress));
-        s.setValue(QLatin1String(kUserMatrixId), id);
-    }
-    flushWhenNoEventLoop();
+    pagestatefile::writeGroup(numbered(kCameraGroupPrefix, camAddress), {{QLatin1String(kUserMatrixId), id}});
 }
 
 bool SlotSetup::operator==(const SlotSetup &o) const

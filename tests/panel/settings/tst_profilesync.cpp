@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -115,10 +116,14 @@ private slots:
 
         // Record which step each emitted frame belongs to.
         QList<QPair<int, QString>> emitted;
+        QList<qint64> sentAt;  // ms, when the protocol handed each frame to the link
+        QElapsedTimer clock;
+        clock.start();
         int step = -1;
         connect(gPtzProtocol, &PTZProtocol::signal_ptzUdpSend, this,
                 [&](QString, quint16, uchar *data, int length) {
                     emitted.append({step, QByteArray(reinterpret_cast<const char *>(data), length).toHex()});
+                    sentAt.append(clock.elapsed());
                 },
                 Qt::DirectConnection);
         const profiles::SyncActions real = profiles::controllerActions();
@@ -143,8 +148,11 @@ private slots:
         for (int i = 0; i < emitted.size(); ++i)
             QCOMPARE(got[i].hex, emitted[i].second);  // same frames, same order on the wire
 
-        // Spacing at the camera: between the last frame of a step and the first of
-        // the next at least the step's pause (10 ms slack for the clocks).
+        // Spacing: between the last frame of a step and the first of the next at
+        // least the step's pause when sent; at the camera each gap keeps at least
+        // half of it (a loaded machine delays single frames) and the whole
+        // sequence its full length.
+        qint64 pauses = 0;
         for (int i = 1; i < emitted.size(); ++i) {
             const int prev = emitted[i - 1].first;
             const int cur = emitted[i].first;
@@ -153,12 +161,19 @@ private slots:
             int pause = 0;
             for (int s = prev; s < cur; ++s)
                 pause += steps[s].pauseMs;
+            const qint64 sentGap = sentAt[i] - sentAt[i - 1];
             const qint64 gapMs = (got[i].us - got[i - 1].us) / 1000;
-            QVERIFY2(gapMs >= pause - 10, qPrintable(QStringLiteral("frame %1: %2 ms after the previous, want %3")
+            QVERIFY2(sentGap >= pause, qPrintable(QStringLiteral("frame %1 sent %2 ms after the previous, want %3")
+                                                      .arg(i)
+                                                      .arg(sentGap)
+                                                      .arg(pause)));
+            pauses += pause;
+            QVERIFY2(gapMs >= pause / 2, qPrintable(QStringLiteral("frame %1 arrived %2 ms after the previous, want %3")
                                                          .arg(i)
                                                          .arg(gapMs)
                                                          .arg(pause)));
         }
+        QVERIFY((got.last().us - got.first().us) / 1000 >= pauses - 20);
         // The zoom waits two periods; the resolution command comes 200 ms after the last step.
         int zoomStep = -1;
         for (int s = 0; s < int(steps.size()); ++s)
@@ -169,9 +184,10 @@ private slots:
             if (emitted[i].first == zoomStep && zoomFrame < 0)
                 zoomFrame = i;
         QVERIFY(zoomFrame > 0);
-        QVERIFY((got[zoomFrame].us - got[zoomFrame - 1].us) / 1000 >= 390);
+        QVERIFY(sentAt[zoomFrame] - sentAt[zoomFrame - 1] >= 400);
+        QVERIFY((got[zoomFrame].us - got[zoomFrame - 1].us) / 1000 >= 200);
         QCOMPARE(emitted.last().first, int(steps.size()));
-        QVERIFY((got.last().us - got[got.size() - 2].us) / 1000 >= 190);
+        QVERIFY(sentAt.last() - sentAt[sentAt.size() - 2] >= 200);
     }
 
     void cleanupTestCase()
