@@ -9,8 +9,11 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcNetworkPage, "vorel.network.page")
 
 namespace {
 constexpr char kFieldNormal[] =
@@ -256,7 +259,8 @@ void NetworkPage::staticipset()
     const auto mask = netaddr::parseStrict(m_fields[1]->text());
     const auto gw = netaddr::parseStrict(m_fields[2]->text());
     if (!ip || !mask || !gw) {
-        netcmd::applyStatic(m_iface, m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text());  // logs the refusal
+        qCWarning(lcNetworkPage) << "static settings refused, not dotted addresses:" << m_fields[0]->text()
+                                 << m_fields[1]->text() << m_fields[2]->text();
         return;
     }
     gSystemConfig.ipAddr = *ip;
