@@ -59,7 +59,7 @@ struct Board {
 class Service {
 public:
     Service(const Board& board, std::vector<std::string> args, std::string argv0 = VOREL_WEB_BINARY,
-            std::string tag = "svc")
+            std::string tag = "svc", std::string exe = VOREL_WEB_BINARY)
         : out_(board.root / (tag + ".out")), err_(board.root / (tag + ".err"))
     {
         std::vector<std::string> env = {"HOME=" + board.home.string(), "TMPDIR=" + board.tmp.string(), "PATH=/usr/bin:/bin"};
@@ -76,7 +76,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::posix_spawn(&pid_, VOREL_WEB_BINARY, &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Service()

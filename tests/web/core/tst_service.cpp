@@ -214,3 +214,48 @@ TEST(Service, ExitRefusedForNonLoopbackCaller)
         GTEST_SKIP() << "cannot create a network namespace here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not refused with 403, 4: service stopped, 5: loopback exit failed";
 }
+
+// Upgrade mode: the copy named "<name>.tmp" stops the old instance through the stop URL, installs
+// "<name>" from its own folder over the target keeping its mode, starts the start command, exits 0.
+TEST(Service, UpgradeHandOver)
+{
+    enum class Old { AcceptsStop, Unreachable, RefusesStop };
+    for (const Old old : {Old::AcceptsStop, Old::Unreachable, Old::RefusesStop}) {
+        Board board;
+        const fs::path extract = board.root / "extract";
+        fs::create_directories(extract);
+        fs::copy_file(VOREL_WEB_BINARY, extract / "vorelv3-web.tmp");
+        std::ofstream(extract / "vorelv3-web") << "new program";
+        fs::permissions(extract / "vorelv3-web", fs::perms(0750));
+        const fs::path target = board.root / "installed";
+        std::ofstream(target) << "old program";
+        const fs::path marker = board.root / "started";
+
+        const int port = freePort();
+        Service running(board, {"-port", std::to_string(port)}, VOREL_WEB_BINARY, "old");
+        ASSERT_TRUE(running.waitServing(port));
+        const pid_t stopPid = old == Old::RefusesStop ? running.pid() + 1 : running.pid();
+        const int stopPort = old == Old::Unreachable ? freePort() : port;
+        const std::string ukill = "http://127.0.0.1:" + std::to_string(stopPort) + "/exit/" + std::to_string(stopPid);
+        Service upgrade(board,
+                        {"-u", "-ukill", ukill, "-uex", "echo started > '" + marker.string() + "'", "-utarget",
+                         target.string()},
+                        (extract / "vorelv3-web.tmp").string(), "upgrade", (extract / "vorelv3-web.tmp").string());
+        EXPECT_EQ(upgrade.waitExit(), 0);
+        if (old == Old::RefusesStop) {
+            EXPECT_EQ(readFile(target), "old program");
+            EXPECT_FALSE(fs::exists(marker));
+            EXPECT_TRUE(running.running());
+            continue;
+        }
+        EXPECT_EQ(readFile(target), "new program");
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0750));
+        for (int i = 0; i < 100 && !fs::exists(marker); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(readFile(marker), "started\n");
+        if (old == Old::AcceptsStop) {
+            EXPECT_EQ(running.waitExit(), 0);
+        }
+        EXPECT_FALSE(fs::exists(board.tmp / "vorelv3-web.tmp.pid")) << "the upgrade copy never records a pid";
+    }
+}
