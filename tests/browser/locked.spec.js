@@ -1,6 +1,6 @@
 // A locked panel refuses camera assignments; the form stays open with the reason.
 import { expect, test } from '@playwright/test'
-import { Backend } from './backend.js'
+import { Backend, PANEL_API_PORT } from './backend.js'
 import { choose, field, notice, openLoggedIn, shot } from './ui.js'
 
 const backend = new Backend('locked')
@@ -23,16 +23,18 @@ test('assigning a camera on a locked panel asks to unlock it', async ({ page }) 
   await page.locator(`[data-test="select-${ip}"]`).click()
   await page.locator('[data-test="assign"]').first().click()
 
-  await page.locator('[data-test="form-label"]').click()
-  await page.keyboard.type('7')
-  await page.locator('.ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title="7"]').click()
+  await choose(page, 'form-label', '7', '7')
   await field(page, 'form-id').fill('2')
   await choose(page, 'form-model', 'QX620-18X')
-  await choose(page, 'form-resolution', 'UHD')
-  await choose(page, 'form-framerate', '60 fps')
+  await choose(page, 'form-resolution', '1080p')
+  await choose(page, 'form-framerate', '50 fps')
   await page.locator('[data-test="form-save"]').click()
 
   await expect(notice(page, 'Please unlock VOREL-PRO and Retry')).toBeVisible()
   await expect(page.locator('[data-test="camera-form"]')).toBeVisible()
   await shot(page, 'camera-locked')
+
+  // Nothing was stored on the panel.
+  const list = await (await fetch(`http://127.0.0.1:${PANEL_API_PORT}/camera_manage/Getallocation?Group=1`)).json()
+  expect(list.data[0]).toMatchObject({ CamID: -1, CamProtocol: -1 })
 })

@@ -54,9 +54,7 @@ test('camera search lists the simulator cameras; a found camera goes to a slot',
   await page.locator('[data-test="form-save"]').click()
   await expect(form.getByText('Please input the field')).toHaveCount(5)
 
-  await page.locator('[data-test="form-label"]').click()
-  await page.keyboard.type('A')
-  await page.locator('.ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title="A"]').click()
+  await choose(page, 'form-label', 'A', 'A')
   await field(page, 'form-id').fill('1')
   await choose(page, 'form-model', 'Universal')
   expect(await disabledOptions(page, 'form-resolution')).toEqual(['4k', 'PAL', 'NTSC'])

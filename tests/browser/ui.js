@@ -32,22 +32,30 @@ export const storedToken = (page) => page.evaluate(() => localStorage.getItem('T
 // An input by its data-test name (Ant Design puts the attribute on the input or on its wrapper).
 export const field = (page, name) => page.locator(`input[data-test="${name}"], [data-test="${name}"] input`).first()
 
-const openDropdown = '.ant-select-dropdown:not(.ant-select-dropdown-hidden)'
+const openDropdown = '.ant-select-dropdown:visible'
 
-// Picks an option of an Ant Design select by its text.
-export async function choose(page, name, option) {
+// Option lists close with an animation; the next select must not be clicked through one.
+const listsClosed = (page) => expect(page.locator(openDropdown)).toHaveCount(0)
+
+// Picks an option of an Ant Design select by its text; `typed` filters a searchable select first.
+export async function choose(page, name, option, typed = '') {
+  await listsClosed(page)
   await page.locator(`[data-test="${name}"]`).click()
+  if (typed) await page.keyboard.type(typed)
   await page.locator(`${openDropdown} .ant-select-item-option[title="${option}"]`).click()
+  await listsClosed(page)
 }
 
 // Texts of the disabled options of a select (opens and closes its list).
 export async function disabledOptions(page, name) {
+  await listsClosed(page)
   await page.locator(`[data-test="${name}"]`).click()
-  const list = page.locator(`${openDropdown} .ant-select-item-option-disabled`)
-  await page.locator(openDropdown).waitFor()
-  const texts = await list.evaluateAll((els) => els.map((e) => e.getAttribute('title')))
+  await expect(page.locator(openDropdown)).toHaveCount(1)
+  const texts = await page
+    .locator(`${openDropdown} .ant-select-item-option-disabled`)
+    .evaluateAll((els) => els.map((e) => e.getAttribute('title')))
   // A second click closes the list (Escape would also close the dialog around it).
   await page.locator(`[data-test="${name}"]`).click()
-  await page.locator(openDropdown).waitFor({ state: 'detached', timeout: 3000 }).catch(() => {})
+  await listsClosed(page)
   return texts
 }
