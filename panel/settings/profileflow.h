@@ -29,6 +29,18 @@ QString saveCurrentToProfile(const SaveInputs &in);
 // caller then resets to the defaults of step 3).
 std::optional<ProfileData> readProfileForLoad(int slot, int camAddress);
 
+// Set-up taken by a load from a slot without a stored profile (the frame-rate
+// text is spelled as older panels stored it, without the blank).
+inline settings::SlotSetup emptyProfileSetup()
+{
+    settings::SlotSetup s;
+    s.viscatype = QStringLiteral("485");
+    s.cammodel = QStringLiteral("Universal");
+    s.resolution = QStringLiteral("UHD");
+    s.framerate = QStringLiteral("29.97fps");
+    return s;
+}
+
 struct LoadSyncHooks {
     std::function<void()> resolutionSet;                  // Controller::cam_resolutionset
     std::function<void(const QString &)> showNotice;     // main window notice label
