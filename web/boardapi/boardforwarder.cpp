@@ -35,6 +35,7 @@ std::unique_ptr<httplib::Client> makeClient(const Endpoint &ep)
     c->set_read_timeout(kReadTimeoutSec, 0);
     c->set_write_timeout(30, 0);
     c->set_decompress(false);
+    c->set_tcp_nodelay(true); // small requests and replies: no Nagle delay per exchange
     return c;
 }
 
