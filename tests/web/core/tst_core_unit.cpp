@@ -296,3 +296,43 @@ TEST(Log, OldRotatedFilesPruned)
     EXPECT_TRUE(fs::exists(dir.path / "svc.x.log"));
     EXPECT_TRUE(fs::exists(dir.path / "other.1.log"));
 }
+
+TEST(Paths, DerivedFromHomeAndProgramName)
+{
+    TempDir dir;
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct Case {
+        std::string home;
+        bool dev;
+        std::string program;
+        std::string workDir;
+        std::string logFile;
+        int port;
+    };
+    const std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string h = dir.path.string();
+    const Case cases[] = {
+        {h, false, "vorelv3-web", h + "/vorelv3-web.DATA", h + "/vorelv3-web.DATA/log/vorelv3-web.log", 8080},
+        {h + "/", true, "vorelv3-web.tmp", h + "/vorelv3-web.DATA", h + "/vorelv3-web.DATA/log/vorelv3-web.tmp.log", 1323},
+        {"", false, "svc", self + "/svc.DATA", self + "/svc.DATA/log/svc.log", 8080},
+    };
+    for (const auto& c : cases) {
+        ::setenv("HOME", c.home.c_str(), 1);
+        web::Config cfg;
+        cfg.programName = c.program;
+        cfg.dev = c.dev;
+        cfg.port = 8080;
+        std::string error;
+        ASSERT_TRUE(web::deriveRuntimePaths(cfg, error)) << error;
+        EXPECT_EQ(cfg.workDir, c.workDir);
+        EXPECT_EQ(cfg.logFile, c.logFile);
+        EXPECT_EQ(cfg.port, c.port);
+        EXPECT_TRUE(fs::is_directory(cfg.workDir));
+        EXPECT_EQ(cfg.programPath, fs::read_symlink("/proc/self/exe").string());
+        web::setConfig(cfg);
+        EXPECT_EQ(web::JoinOpsPath("upload", "x.bin"), c.workDir + "/upload/x.bin");
+        EXPECT_TRUE(fs::is_directory(c.workDir + "/upload"));
+    }
+    fs::remove_all(self + "/svc.DATA");
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
