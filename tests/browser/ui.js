@@ -6,7 +6,7 @@ import { screenshotDir } from './backend.js'
 
 export async function shot(page, name) {
   fs.mkdirSync(screenshotDir, { recursive: true })
-  await page.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true })
+  await page.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true, animations: 'disabled' })
 }
 
 // Messages of the app appear in Ant Design's message box.
