@@ -139,6 +139,22 @@ test('network page: field checks, then a static address reaches the board comman
   await expect(page).toHaveURL(new RegExp(`^http://127\\.0\\.0\\.2:${port}/`))
 })
 
+test('network page: switching to DHCP searches the neighbours for the panel again', async ({ page }) => {
+  needs('panel')
+  await openLoggedIn(page, backend, '/Network')
+  await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
+  await page.locator('[data-test="dhcp"]').click()
+  await page.getByRole('button', { name: 'Submit' }).click()
+  await expect(notice(page, 'ok')).toBeVisible()
+  // Every 127.0.0.x reaches this host's web service; whichever answers within the probe time-out
+  // first (in address order) is offered.
+  const port = new URL(backend.webUrl).port
+  await expect(page.getByText('We will reopen the webpage with the address')).toBeVisible({ timeout: 20_000 })
+  await expect(page.getByText(new RegExp(`^http://127\\.0\\.0\\.\\d+:${port}/#/Network$`))).toBeVisible()
+  await shot(page, 'network-dhcp-found')
+  await expect.poll(() => backend.boardCommands()).toContain('udhcpc')
+})
+
 test('About shows the panel software version', async ({ page }) => {
   needs('panel')
   const version = (await (await panelApi('/GetVersion')).text()).trim()
