@@ -1,7 +1,7 @@
 // Browser app against the web service, the panel program and the camera simulator.
 import { expect, test } from '@playwright/test'
 import { Backend, PANEL_API_PORT } from './backend.js'
-import { choose, disabledOptions, field, notice, openLoggedIn, shot } from './ui.js'
+import { choose, disabledOptions, field, login, notice, openLoggedIn, shot } from './ui.js'
 
 const backend = new Backend('panel')
 const panelApi = (p) => fetch(`http://127.0.0.1:${PANEL_API_PORT}${p}`)
@@ -153,6 +153,22 @@ test('network page: switching to DHCP searches the neighbours for the panel agai
   await expect(page.getByText(new RegExp(`^http://127\\.0\\.0\\.\\d+:${port}/#/Network$`))).toBeVisible()
   await shot(page, 'network-dhcp-found')
   await expect.poll(() => backend.boardCommands()).toContain('udhcpc')
+})
+
+test('network page: a host name that is not an address finds nothing and offers a retry', async ({ page }) => {
+  needs('panel')
+  const port = new URL(backend.webUrl).port
+  await page.goto(`http://localhost:${port}/#/login`)
+  await login(page, 'admin', backend.passwords.admin)
+  await expect(page).toHaveURL(/#\/Camera$/)
+  await page.goto(`http://localhost:${port}/#/Network`)
+  await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
+  await page.locator('[data-test="dhcp"]').click()
+  await page.getByRole('button', { name: 'Submit' }).click()
+  await expect(page.getByText('No results were found in the search')).toBeVisible()
+  await expect(page.getByText('Please check if the local IP is in the same network segment as the device')).toBeVisible()
+  await expect(page.getByRole('button', { name: 'Retry' })).toBeVisible()
+  await shot(page, 'network-dhcp-none')
 })
 
 test('About shows the panel software version', async ({ page }) => {
