@@ -110,7 +110,7 @@ export class Backend {
     }
   }
 
-  // what: { panel: bool, camsim: bool, locked: bool }
+  // what: { panel: bool, camsim: bool, locked: bool, files: { 'path/under/root': 'content' } }
   async start(what = {}) {
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), `vorel-browser-${this.name}-`))
     this.searchPort = await freePort('udp')
@@ -127,6 +127,11 @@ export class Backend {
     }
     await this.startWeb()
     if (what.camsim) await this.startCamsim()
+    for (const [rel, content] of Object.entries(what.files || {})) {
+      const file = path.join(this.root, rel)
+      fs.mkdirSync(path.dirname(file), { recursive: true })
+      fs.writeFileSync(file, content)
+    }
     if (what.panel) await this.startPanel({ locked: !!what.locked })
     return this
   }
