@@ -17,6 +17,7 @@
 #include "ctlcmd.h"
 #include "uiglobals.h"
 #include "windowglobals.h"
+#include "windowactions.h"
 
 #ifdef HAVE_VOREL_PANEL_CONTROL
 #include "controller.h"
@@ -87,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     campagechoose(1);
     selectedSlots = QStringList{QStringLiteral("1")};
     camchoose();
+    installWindowActions(this);
     menuchoose();
     connecttobuttongroup();
     favpagestate();

@@ -55,6 +55,11 @@ struct ModeFlags {
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // Button actions and camera choice live in their own units and reach the
+    // window's widgets directly.
+    friend class ButtonActions;
+    friend class CameraSelection;
+
 public:
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 850;
