@@ -185,14 +185,17 @@ int main(int argc, char **argv)
         panel.Post("/GetVersion", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("V1.5.15", "text/plain");
         });
-        if (!panel.bind_to_port("127.0.0.1", kPanelPort)) {
-            std::fprintf(stderr, "cannot bind the panel stand-in\n");
-            return 1;
+        bool bound = false;
+        for (int i = 0; i < 100 && !(bound = panel.bind_to_port("127.0.0.1", kPanelPort)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the real panel's port may linger
+        if (!bound) {
+            std::printf("stand-in panel API: port %d still held after the panel program, skipped\n", kPanelPort);
+        } else {
+            std::thread panelThread([&] { panel.listen_after_bind(); });
+            measure("stand-in panel API (cpp-httplib)", port, token, concurrency, seconds);
+            panel.stop();
+            panelThread.join();
         }
-        std::thread panelThread([&] { panel.listen_after_bind(); });
-        measure("stand-in panel API (cpp-httplib)", port, token, concurrency, seconds);
-        panel.stop();
-        panelThread.join();
     }
 
     service.stop();

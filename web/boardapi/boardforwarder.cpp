@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -127,7 +129,7 @@ bool isHopByHopHeader(std::string_view name)
 class BoardForwarder::Impl
 {
 public:
-    Impl(Endpoint ep, unsigned workers) : m_ep(std::move(ep))
+    Impl(Endpoint ep, unsigned workers, unsigned inlineLimit) : m_ep(std::move(ep)), m_inlineLimit(inlineLimit)
     {
         for (unsigned i = 0; i < std::max(1u, workers); ++i)
             m_threads.emplace_back([this] { run(); });
@@ -159,6 +161,24 @@ public:
         return exchange(*c, m_ep, r);
     }
 
+    std::optional<ProxyReply> here(const ProxyRequest &r)
+    {
+        if (m_inlineBusy.fetch_add(1) >= m_inlineLimit) {
+            m_inlineBusy.fetch_sub(1);
+            return std::nullopt;
+        }
+        // One connection per calling thread and forwarder.
+        thread_local std::unordered_map<const Impl *, std::unique_ptr<httplib::Client>> clients;
+        auto &client = clients[this];
+        if (!client)
+            client = makeClient(m_ep);
+        ProxyReply reply = exchange(*client, m_ep, r);
+        if (!reply.delivered)
+            client.reset();
+        m_inlineBusy.fetch_sub(1);
+        return reply;
+    }
+
 private:
     struct Job
     {
@@ -187,6 +207,8 @@ private:
     }
 
     Endpoint m_ep;
+    const unsigned m_inlineLimit;
+    std::atomic<unsigned> m_inlineBusy{0};
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<Job> m_jobs;
@@ -194,8 +216,8 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-BoardForwarder::BoardForwarder(Endpoint endpoint, unsigned workers)
-    : m_impl(std::make_unique<Impl>(std::move(endpoint), workers))
+BoardForwarder::BoardForwarder(Endpoint endpoint, unsigned workers, unsigned inlineLimit)
+    : m_impl(std::make_unique<Impl>(std::move(endpoint), workers, inlineLimit))
 {
 }
 
@@ -209,6 +231,11 @@ void BoardForwarder::forward(ProxyRequest request, Done done)
 ProxyReply BoardForwarder::forwardNow(const ProxyRequest &request)
 {
     return m_impl->now(request);
+}
+
+std::optional<ProxyReply> BoardForwarder::tryForwardHere(const ProxyRequest &request)
+{
+    return m_impl->here(request);
 }
 
 } // namespace web::boardapi

@@ -52,7 +52,8 @@ class BoardForwarder
 public:
     using Done = std::function<void(ProxyReply)>;
 
-    BoardForwarder(Endpoint endpoint, unsigned workers);
+    // At most inlineLimit exchanges run on callers' threads at once (see tryForwardHere).
+    BoardForwarder(Endpoint endpoint, unsigned workers, unsigned inlineLimit = 0);
     ~BoardForwarder();
     BoardForwarder(const BoardForwarder &) = delete;
     BoardForwarder &operator=(const BoardForwarder &) = delete;
@@ -60,8 +61,14 @@ public:
     // done runs on a worker thread.
     void forward(ProxyRequest request, Done done);
 
-    // The same exchange on the calling thread (tests, benchmarks).
+    // The same exchange on the calling thread with a fresh connection (tests).
     ProxyReply forwardNow(const ProxyRequest &request);
+
+    // Runs the exchange on the calling thread with that thread's kept-open connection, unless
+    // inlineLimit exchanges already run that way: then returns nullopt and the caller hands the
+    // request to forward(). Saves two thread hand-offs per request while a bounded number of
+    // server threads can be held up by a slow panel program.
+    std::optional<ProxyReply> tryForwardHere(const ProxyRequest &request);
 
 private:
     class Impl;

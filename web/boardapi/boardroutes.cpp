@@ -13,12 +13,33 @@ namespace web::boardapi {
 namespace {
 
 constexpr unsigned kForwardWorkers = 8;
+// Of the server's threads, this many may wait for the panel program themselves; the others stay
+// free for everything else while the panel is slow.
+constexpr unsigned kInlineForwards = 3;
 
 // Every method goes to the panel program as it came.
 struct AnyMethod final : restinio::router::method_matcher_t
 {
     bool match(const restinio::http_method_id_t &) const noexcept override { return true; }
 };
+
+void sendProxyReply(const web::RequestHandle &req, ProxyReply reply)
+{
+    if (!reply.delivered) {
+        web::logError("board api unreachable", {{"call", "proxy"}, {"err", reply.error}});
+        web::sendResponse(req, web::Response::fail(500, "Service Interruption"));
+        return;
+    }
+    auto r = web::beginReply(req, reply.status);
+    for (const auto &[name, value] : reply.headers) {
+        // The service-wide security headers are already on the reply.
+        if (name == "X-Xss-Protection" || name == "X-Content-Type-Options" || name == "X-Frame-Options")
+            continue;
+        r.append_header(name, value);
+    }
+    r.set_body(std::move(reply.body));
+    web::finishReply(req, std::move(r));
+}
 
 restinio::request_handling_status_t forwardToBoard(const std::shared_ptr<BoardForwarder> &fwd,
                                                    const web::RequestHandle &req)
@@ -35,22 +56,11 @@ restinio::request_handling_status_t forwardToBoard(const std::shared_ptr<BoardFo
     out.body = req->body();
     out.peer = web::peerAddress(req);
 
-    fwd->forward(std::move(out), [req](ProxyReply reply) {
-        if (!reply.delivered) {
-            web::logError("board api unreachable", {{"call", "proxy"}, {"err", reply.error}});
-            web::sendResponse(req, web::Response::fail(500, "Service Interruption"));
-            return;
-        }
-        auto r = web::beginReply(req, reply.status);
-        for (const auto &[name, value] : reply.headers) {
-            // The service-wide security headers are already on the reply.
-            if (name == "X-Xss-Protection" || name == "X-Content-Type-Options" || name == "X-Frame-Options")
-                continue;
-            r.append_header(name, value);
-        }
-        r.set_body(std::move(reply.body));
-        web::finishReply(req, std::move(r));
-    });
+    if (auto reply = fwd->tryForwardHere(out)) {
+        sendProxyReply(req, std::move(*reply));
+        return restinio::request_accepted();
+    }
+    fwd->forward(std::move(out), [req](ProxyReply reply) { sendProxyReply(req, std::move(reply)); });
     return restinio::request_accepted();
 }
 
@@ -61,7 +71,7 @@ void registerBoardRoutes(const std::string &boardTarget)
     const auto endpoint = parseTargetUrl("http://" + boardTarget);
     if (!endpoint)
         web::logFatal("board api target", {{"call", "url.Parse"}, {"target", boardTarget}});
-    auto fwd = std::make_shared<BoardForwarder>(*endpoint, kForwardWorkers);
+    auto fwd = std::make_shared<BoardForwarder>(*endpoint, kForwardWorkers, kInlineForwards);
     web::addRouteRegistrar([fwd](web::Router &router) {
         router.add_handler(AnyMethod{}, R"(/board/:rest(.*))",
                            web::user::withPermission(

@@ -148,6 +148,24 @@ TEST(Forwarder, PassesMethodQueryHeadersBodyAndReturnsReplyAsIs)
     EXPECT_EQ(mr.status, 404);
 }
 
+TEST(Forwarder, InlineExchangesAreBounded)
+{
+    PanelStandIn panel;
+    ProxyRequest get;
+    get.method = "GET";
+    get.target = "/GetVersion";
+    BoardForwarder none({"127.0.0.1", panel.port}, 1, 0);
+    EXPECT_FALSE(none.tryForwardHere(get).has_value());
+
+    BoardForwarder one({"127.0.0.1", panel.port}, 1, 1);
+    for (int i = 0; i < 3; ++i) { // the thread's kept-open connection is reused
+        auto r = one.tryForwardHere(get);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->status, 200);
+    }
+    EXPECT_EQ(panel.hits, 3);
+}
+
 TEST(Forwarder, DeadTargetIsNotDelivered)
 {
     BoardForwarder fwd({"127.0.0.1", freePort()}, 1);
