@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "config.h"
+#include "limitsocket.h"
 #include "log.h"
 #include "random.h"
 #include "reply_state.h"
@@ -186,11 +187,25 @@ restinio::request_handling_status_t handleExit(const RequestHandle& req, const R
     return status;
 }
 
-struct server_traits : public restinio::default_traits_t {
-    using request_handler_t = Dispatcher;
-};
+using server_traits = restinio::traits_t<restinio::asio_timer_manager_t, restinio::null_logger_t, Dispatcher,
+                                         restinio::default_strand_t, BodyLimitSocket>;
 
 } // namespace
+
+std::string tooLargeReply()
+{
+    const std::string body = "{\"message\":\"Request Entity Too Large\"}\n";
+    std::string reply = "HTTP/1.1 413 Request Entity Too Large\r\n"
+                        "Connection: close\r\n"
+                        "Content-Type: application/json; charset=UTF-8\r\n"
+                        "X-Xss-Protection: 1; mode=block\r\n"
+                        "X-Content-Type-Options: nosniff\r\n"
+                        "X-Frame-Options: SAMEORIGIN\r\n";
+    if (config().dev)
+        reply += "Access-Control-Allow-Origin: *\r\nVary: Origin\r\n";
+    reply += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return reply;
+}
 
 bool corsAllowed(const RequestHandle& req)
 {
@@ -316,9 +331,9 @@ void runServer(const ServerOptions& options)
                 .request_handler(router)
                 .handle_request_timeout(std::chrono::seconds(120))
                 .write_http_response_timelimit(std::chrono::seconds(60))
-                // Bodies above our own limit get their 413 from the dispatcher; beyond this
-                // hard cap the parser drops the connection rather than buffering without end.
-                .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kMaxBodyBytes + 16u * 1024 * 1024)),
+                // A declared body over the limit gets its 413 from the socket before it is read;
+                // a chunked one over the limit makes the parser drop the connection.
+                .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kMaxBodyBytes)),
             options.threads);
     } catch (const std::exception& e) {
         std::printf("%s\n", e.what());

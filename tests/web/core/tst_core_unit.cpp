@@ -1,4 +1,5 @@
 // Pure logic of the web service core: options, envelope, process list, settings file, log lines.
+#include "bodylimit.h"
 #include "config.h"
 #include "fileutil.h"
 #include "log.h"
@@ -335,4 +336,43 @@ TEST(Paths, DerivedFromHomeAndProgramName)
     }
     fs::remove_all(self + "/svc.DATA");
     ::setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(BodyLimit, ScannerFollowsRequestsOnOneConnection)
+{
+    using V = web::RequestHeadScanner::Verdict;
+    const std::string small = "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello";
+    const std::string get = "GET /b HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string big = "POST /upload HTTP/1.1\r\ncontent-length:  101\r\n\r\nxx";
+
+    // Whole stream at once, and the same stream one byte at a time.
+    for (const std::size_t step : {std::size_t(10000), std::size_t(1)}) {
+        web::RequestHeadScanner s(100);
+        const std::string stream = small + "\r\n" + get + small + big;
+        V last = V::Fine;
+        std::size_t at = 0;
+        for (; at < stream.size() && last == V::Fine; at += step)
+            last = s.feed(stream.data() + at, std::min(step, stream.size() - at));
+        EXPECT_EQ(last, V::TooLarge) << step;
+        EXPECT_EQ(s.target(), "/upload");
+        EXPECT_EQ(s.method(), "POST");
+        EXPECT_FALSE(s.active());
+    }
+    // Body bytes that look like a head are not taken for one.
+    web::RequestHeadScanner s(100);
+    const std::string tricky = "POST /a HTTP/1.1\r\nContent-Length: 40\r\n\r\nPOST /x HTTP/1.1\r\nContent-Length: 999\r\n\r\n";
+    EXPECT_EQ(s.feed(tricky.data(), tricky.size()), V::Fine);
+    EXPECT_TRUE(s.active());
+    // At the limit is fine; chunked or odd lengths leave the check to the parser.
+    const std::pair<std::string, bool> heads[] = {
+        {"POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\n", true},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", false},
+        {"POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", false},
+        {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 500\r\n\r\n", false},
+    };
+    for (const auto& [head, active] : heads) {
+        web::RequestHeadScanner h(100);
+        EXPECT_EQ(h.feed(head.data(), head.size()), V::Fine) << head;
+        EXPECT_EQ(h.active(), active) << head;
+    }
 }

@@ -130,6 +130,27 @@ TEST(Service, BodyOverLimitGets413BeforeAnyHandler)
         EXPECT_EQ(r->status, 413) << path;
         EXPECT_EQ(json::parse(r->body), json({{"message", "Request Entity Too Large"}}));
     }
+    // A declared length over the limit is answered before the client sends the body.
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const std::string head = "POST /user/login HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\nabc";
+        ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        timeval tv{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string answer;
+        char buf[4096];
+        ssize_t n = 0;
+        while (answer.find("}\n") == std::string::npos && (n = ::read(fd, buf, sizeof buf)) > 0)
+            answer.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer;
+        EXPECT_NE(answer.find("\r\n\r\n{\"message\":\"Request Entity Too Large\"}"), std::string::npos) << answer;
+    }
     // Just under the limit reaches the router (no POST route here: 404).
     auto r = client(port).Post("/version", std::string(1024 * 1024, 'x'), "application/octet-stream");
     ASSERT_TRUE(r);
