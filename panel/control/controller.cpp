@@ -107,14 +107,16 @@ Controller::Controller(QObject *parent) : QObject(parent)
     connect(connectRestoreTimer, &QTimer::timeout, this, &Controller::onConnectRestoreTimeout);
     connect(screenDetailTimer, &QTimer::timeout, this, &Controller::onScreenDetailTimeout);
 
-    // 5. update machinery: the update code connects and starts these.
+    // 5. update machinery
     updateCheckTimer = std::make_unique<QTimer>();
     updateCheckTimer->setInterval(kUpdateCheckMs);
     rebootTimer = std::make_unique<QTimer>();
+    setupUpdate();
 }
 
 Controller::~Controller()
 {
+    teardownUpdate();
     if (gPtzProtocol)
         gPtzProtocol->setSpeedFactorSource(nullptr);
     if (knobThread->isRunning()) {

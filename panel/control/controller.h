@@ -134,6 +134,17 @@ public:
     // Sends one command id through the protocol object (nothing without one).
     static void sendCmd(int cmd);
 
+    // --- USB software, settings and MCU update (updatecontrol.cpp) ---
+    void updatecreate();
+    // Runs on the update worker.
+    void up_Mcu(QString path);
+    static uchar mcuCheckSum(uchar *data, int n);
+    // Called on the UI thread before the update erases or replaces settings
+    // files, so that no pending in-memory write brings old settings back.
+    std::function<void()> settingsReleaseHook;
+    // Runs settingsReleaseHook on the UI thread (waits for it from another thread).
+    void releaseSettings();
+
 signals:
     void signal_datasend(int buttonid);
     void signal_datasendmatrix(int buttonid, bool gainflag);
@@ -192,6 +203,11 @@ public slots:
     void slot_controller_saveTrack();
     void slot_fileCtrl_complete();
 
+    void system_VOREL_update();
+    void slot_updatesuccess();
+    void slot_updatefail();
+    void slot_mcuupdateComplete(bool result);
+
     // Knob events from the MCU link (queued from its thread).
     void slot_knobup1(int step);
     void slot_knobdown1(int step);
@@ -217,6 +233,18 @@ private:
     // x2 send: the command, 50 ms processing events, the command again.
     static void sendTwice(int cmd);
 
+    // Update machinery (updatecontrol.cpp).
+    void setupUpdate();
+    void teardownUpdate();
+    void startSoftwareUpdate(const QString &packagePath);
+    void importSettings(const QString &entry);
+    void onRebootTimeout();
+    // Waits for the MCU's acknowledgement of the last frame; false when the
+    // transfer was ended (time-out) meanwhile.
+    bool waitMcuAck();
+
     knobPort *m_knob = nullptr;
     int m_queryFailures = 0;
+    // Set once a software update or settings import started; never cleared.
+    bool m_updateLatched = false;
 };

@@ -1,9 +1,12 @@
 // mkpackage: builds the packages the panel and the web service accept.
 //   mkpackage upgrade -o update.tar.gz [-key K | -settings settings.json] FILE... [-extra FILE]...
+//   mkpackage usb -o vorel-update.pk FILE...          (panel software package)
+//   mkpackage settings -o RCPConfigs.pk [-dir D] FILE... (panel settings package)
 // FILE is "path" (archived under its base name) or "name=path".
 
 #include "packagebuilder.h"
 #include "settings.h"
+#include "usbpackage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,8 @@ void usage(FILE *to)
                  "usage: mkpackage <command> [options]\n"
                  "commands:\n"
                  "  upgrade   web service upgrade package (tar.gz with an encrypted MD5 manifest)\n"
+                 "  usb       panel software package for the USB drive (VORELV2, vorelv3-web, mcu.bin)\n"
+                 "  settings  panel settings package for the USB drive (.conf files)\n"
                  "upgrade options:\n"
                  "  -o PATH           output file (required)\n"
                  "  -key KEY          package key, 16 characters (default: the service's default)\n"
@@ -113,6 +118,10 @@ int main(int argc, char **argv)
     const std::string cmd = argv[1];
     if (cmd == "upgrade")
         return cmdUpgrade(argc - 1, argv + 1);
+    if (cmd == "usb")
+        return mkpackage::cmdUsb(argc - 1, argv + 1);
+    if (cmd == "settings")
+        return mkpackage::cmdSettings(argc - 1, argv + 1);
     if (cmd == "-h" || cmd == "-help" || cmd == "--help") {
         usage(stdout);
         return 0;
