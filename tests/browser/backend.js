@@ -233,6 +233,7 @@ export class Backend {
 
   // Prints why pieces are missing, so a skipped run says so in the CTest log.
   report(...pieces) {
+    console.log(`[${this.name}] simulated board ${this.root} (logs in var/log)`)
     for (const p of pieces) if (this.reasons[p]) console.log(`[${this.name}] skipping what needs ${p}: ${this.reasons[p]}`)
   }
 

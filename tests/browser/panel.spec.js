@@ -1,7 +1,7 @@
 // Browser app against the web service, the panel program and the camera simulator.
 import { expect, test } from '@playwright/test'
 import { Backend, PANEL_API_PORT } from './backend.js'
-import { choose, disabledOptions, field, login, notice, openLoggedIn, shot } from './ui.js'
+import { choose, disabledOptions, field, login, notice, openLoggedIn, setDhcp, shot } from './ui.js'
 
 const backend = new Backend('panel')
 const panelApi = (p) => fetch(`http://127.0.0.1:${PANEL_API_PORT}${p}`)
@@ -102,6 +102,7 @@ test('network page: field checks, then a static address reaches the board comman
   needs('panel')
   await openLoggedIn(page, backend, '/Network')
   await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
+  await setDhcp(page, false)
 
   const ip = field(page, 'ip')
   const gateway = field(page, 'gateway')
@@ -116,10 +117,10 @@ test('network page: field checks, then a static address reaches the board comman
   await shot(page, 'network-checks')
 
   // Switching DHCP on restores what was read and disables the address fields.
-  await page.locator('[data-test="dhcp"]').click()
+  await setDhcp(page, true)
   await expect(ip).toBeDisabled()
   await expect(page.getByText('Invalid Gateway')).toBeHidden()
-  await page.locator('[data-test="dhcp"]').click()
+  await setDhcp(page, false)
 
   // Each netmask number is checked by itself; loopback addresses keep the test on this host.
   await ip.fill('127.0.0.2')
@@ -143,7 +144,7 @@ test('network page: switching to DHCP searches the neighbours for the panel agai
   needs('panel')
   await openLoggedIn(page, backend, '/Network')
   await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
-  await page.locator('[data-test="dhcp"]').click()
+  await setDhcp(page, true)
   await page.getByRole('button', { name: 'Submit' }).click()
   await expect(notice(page, 'ok')).toBeVisible()
   // Every 127.0.0.x reaches this host's web service; whichever answers within the probe time-out
@@ -163,7 +164,7 @@ test('network page: a host name that is not an address finds nothing and offers 
   await expect(page).toHaveURL(/#\/Camera$/)
   await page.goto(`http://localhost:${port}/#/Network`)
   await expect(field(page, 'mac')).toHaveValue('02:00:00:00:00:01')
-  await page.locator('[data-test="dhcp"]').click()
+  await setDhcp(page, true)
   await page.getByRole('button', { name: 'Submit' }).click()
   await expect(page.getByText('No results were found in the search')).toBeVisible()
   await expect(page.getByText('Please check if the local IP is in the same network segment as the device')).toBeVisible()

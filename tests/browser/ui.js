@@ -59,3 +59,11 @@ export async function disabledOptions(page, name) {
   await listsClosed(page)
   return texts
 }
+
+// Puts the DHCP switch of the network page into the state wanted.
+export async function setDhcp(page, on) {
+  const sw = page.locator('[data-test="dhcp"]')
+  await expect(sw).toBeVisible()
+  if ((await sw.getAttribute('aria-checked')) !== String(on)) await sw.click()
+  await expect(sw).toHaveAttribute('aria-checked', String(on))
+}
