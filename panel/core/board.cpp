@@ -6,6 +6,11 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcBoard, "vorel.board")
 
 namespace board {
@@ -72,9 +77,35 @@ const BoardConfig &config()
     return c;
 }
 
+namespace {
+
+// Descriptors opened by libraries without close-on-exec (the HTTP listener's
+// sockets, for one) would otherwise live on in every board command started
+// from here, and a restarted panel could not bind its port again.
+void markDescriptorsCloseOnExec()
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    const int own = ::dirfd(dir);
+    while (dirent *e = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd <= 2 || fd == own)
+            continue;
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 CommandResult runCommand(const QString &program, const QStringList &args, int timeoutMs)
 {
     CommandResult r;
+    markDescriptorsCloseOnExec();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);  // QProcess execs the program directly: no shell sees the arguments
@@ -95,6 +126,7 @@ CommandResult runCommand(const QString &program, const QStringList &args, int ti
 
 bool startDetached(const QString &program, const QStringList &args)
 {
+    markDescriptorsCloseOnExec();
     return QProcess::startDetached(program, args);
 }
 

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestBoard : public QObject
 {
     Q_OBJECT
@@ -58,6 +61,16 @@ private slots:
         QCOMPARE(QString::fromUtf8(r.output), evil + "|b|");
         QVERIFY(!QFile::exists("/tmp/vorel-should-not-exist"));
         QVERIFY(!board::runCommand("vorel-no-such-command", {}).started);
+    }
+
+    void commandsInheritNoDescriptors()
+    {
+        // A descriptor opened without close-on-exec (as some libraries do) must not reach a board command.
+        const int fd = ::open("/dev/null", O_RDONLY);
+        QVERIFY(fd > 2);
+        board::CommandResult r = board::runCommand("sh", {"-c", QStringLiteral("test -e /proc/self/fd/%1 && echo open || echo closed").arg(fd)});
+        ::close(fd);
+        QCOMPARE(QString::fromUtf8(r.output).trimmed(), QStringLiteral("closed"));
     }
 
     void globalsInitialValues()
