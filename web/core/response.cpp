@@ -106,7 +106,8 @@ restinio::request_handling_status_t finishReply(const restinio::request_handle_t
     const int status = static_cast<int>(reply.header().status_code().raw_code());
     noteReplied(req);
     reply.done();
-    logInfo(req->header().request_target(), {{"Method", req->header().method().c_str()}, {"Status", status}});
+    // The query is left out: some routes carry a token there, and tokens never reach the log.
+    logInfo(std::string(req->header().path()), {{"Method", req->header().method().c_str()}, {"Status", status}});
     return restinio::request_accepted();
 }
 

@@ -1,5 +1,6 @@
 // The server in-process: module routes, reply helpers, static files, panic recovery, stop tasks.
 #include "config.h"
+#include "log.h"
 #include "response.h"
 #include "server.h"
 
@@ -166,6 +167,20 @@ TEST_F(ServerTest, CrossOriginOnlyForVersionOutsideDevelopmentMode)
 }
 
 // Runs last (gtest keeps file order): the stop channel and the stop tasks.
+TEST_F(ServerTest, RequestLogLeavesOutTheQuery)
+{
+    // Tokens travel in the query of some routes; the request log must not carry them.
+    web::initLogger(true, "");
+    testing::internal::CaptureStdout();
+    auto r = client().Post("/fail?token=secret-token-value", "", "application/json");
+    ASSERT_TRUE(r);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    web::flushLog();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("/fail"), std::string::npos) << out;
+    EXPECT_EQ(out.find("secret-token-value"), std::string::npos) << out;
+}
+
 TEST_F(ServerTest, StopRunsTasksInOrder)
 {
     web::requestStop();
