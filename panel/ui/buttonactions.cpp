@@ -101,11 +101,13 @@ bool ButtonActions::setupAction(int id)
     if (id == 83 || id == 84) {
         resolution = resolutionNames.at(static_cast<size_t>(id - 78));
         framerate = QString();
+        enableSetupButtons();
         w->showPage(SystemPage);
         return true;
     }
     if (id >= 86 && id <= 93) {
         framerate = frameRateNames.at(static_cast<size_t>(id - 86));
+        enableSetupButtons();
         w->showPage(SystemPage);
         return true;
     }
@@ -137,6 +139,24 @@ bool ButtonActions::setupAction(int id)
     default:
         return false;
     }
+}
+
+// An empty slot's choice leaves every page button disabled; once a link is
+// chosen the set-up pages must be usable. Format, profile, label and Apply
+// follow the model and the format.
+void ButtonActions::enableSetupButtons()
+{
+    for (int id : {0, 3, 4, 5, 7, 9, 94, 225})
+        w->buttonGroup->button(id)->setEnabled(true);
+    for (int id = 71; id <= 93; ++id)
+        w->buttonGroup->button(id)->setEnabled(true);
+    for (int id = 137; id <= 140; ++id)
+        w->buttonGroup->button(id)->setEnabled(true);
+    const bool modelChosen = !cammodel.isEmpty() && cammodel != QLatin1String("no model");
+    const bool formatChosen = modelChosen && resolution != QLatin1String("no") && !resolution.isEmpty();
+    w->setButton(1, modelChosen ? style::kNormal : style::kUnavailable, modelChosen);
+    for (int id : {2, 6, 8})
+        w->setButton(id, formatChosen ? style::kNormal : style::kUnavailable, formatChosen);
 }
 
 void ButtonActions::chooseModel(int id)
@@ -263,7 +283,6 @@ void ButtonActions::cancelLinkType()
 
 void ButtonActions::chooseSearchResult()
 {
-    w->showPage(SystemPage);
     const QString ip = w->ipSearchList->currentText();
     if (gCurrentCam)
         gCurrentCam->setCameraIPString(ip);
@@ -276,6 +295,8 @@ void ButtonActions::chooseSearchResult()
         resolution = QStringLiteral("no");
         framerate = QStringLiteral("format");
     }
+    enableSetupButtons();
+    w->showPage(SystemPage);
 }
 
 void ButtonActions::allocateRs485()
@@ -293,7 +314,6 @@ void ButtonActions::allocateRs485()
         w->buttonstate(120);
         return;
     }
-    w->showPage(SystemPage);
     camidint = unchoosedrs485camidlist.at(1);
     camid = QString::number(camidint);
     w->setText(5, camid);
@@ -303,6 +323,8 @@ void ButtonActions::allocateRs485()
         framerate = QStringLiteral("format");
     }
     viscatype = QStringLiteral("485");
+    enableSetupButtons();
+    w->showPage(SystemPage);
     w->writeStatusLine();
     w->buttonstate(120);
 }

@@ -34,6 +34,7 @@ private:
     void cancelSetup();
     void cancelLinkType();
     void chooseModel(int id);
+    void enableSetupButtons();
     void chooseSearchResult();
     void holdCameraKey(int slot);
     void holdPedestal();
