@@ -45,6 +45,9 @@ void CameraSelection::searchFinished()
         w->showPage(IpSearchPage);
         w->ipSearchList->clear();
         w->ipSearchList->addItems(gSearchResultList);
+        // A new slot arrives here with its page buttons disabled.
+        for (int id : {123, 124})
+            w->buttonGroup->button(id)->setEnabled(true);
     } else if (auto *l = qobject_cast<QLabel *>(w->pageLabel(LabelLinkMessage))) {
         l->setText(QStringLiteral("Can't Find any VISCA IP"));
         l->show();
