@@ -1,0 +1,10 @@
+# Camera switch with all 100 slots set up and saved: click to page drawn.
+if(TARGET vorel_panel_ui)
+  add_executable(bench_camswitch ${CMAKE_CURRENT_LIST_DIR}/bench_camswitch.cpp)
+  target_link_libraries(bench_camswitch PRIVATE vorel_panel_ui Qt5::Test)
+  if(TARGET vorel_panel_protocol)
+    target_link_libraries(bench_camswitch PRIVATE vorel_panel_protocol)
+    target_compile_definitions(bench_camswitch PRIVATE HAVE_VOREL_PANEL_PROTOCOL=1)
+  endif()
+  target_compile_definitions(bench_camswitch PRIVATE VOREL_BOARDSIM_BIN="${CMAKE_SOURCE_DIR}/tools/boardsim/bin")
+endif()
