@@ -271,6 +271,16 @@ void ButtonActions::cancelLinkType()
     const settings::SlotSetup s = settings::loadSlotSetup(slot);
     if (s.viscatype == QLatin1String("485") && s.camidint >= 0 && s.camidint < settings::kRs485AddressCount)
         rs485camidlist[static_cast<size_t>(s.camidint)] = 0;
+    // The choice below stores the slot it "leaves" (this one) from the globals:
+    // put the stored set-up back first so nothing chosen during the set-up sticks.
+    viscatype = s.viscatype;
+    cammodel = s.cammodel;
+    resolution = s.resolution;
+    framerate = s.framerate;
+    RCPidint = s.RCPidint;
+    camidint = s.camidint;
+    if (gCurrentCam)
+        gCurrentCam->setCameraIPString(s.ipstring);
     w->ui->label->setStyleSheet(QString::fromUtf8(style::kStatusGreen));
     w->setupMode = false;
     for (QAbstractButton *b : w->camButtonGroup->buttons())

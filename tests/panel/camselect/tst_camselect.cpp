@@ -206,7 +206,10 @@ private slots:
         QCOMPARE(rs485camidlist[1], 1);  // its own address is free while it is set up
         w->cameraButton(1)->click();
         QCOMPARE(w->currentPage(), int(LinkTypePage));
+        cammodel = QStringLiteral("QX71*");  // a choice made during the set-up, then cancelled
         QTest::mouseClick(w->pageButton(122), Qt::LeftButton);  // Cancel
+        QCOMPARE(settings::loadSlotSetup(1).cammodel, QStringLiteral("QX80*/9**"));
+        QCOMPARE(cammodel, QStringLiteral("QX80*/9**"));
         QVERIFY(!w->setupMode);
         QCOMPARE(rs485camidlist[1], 0);
         QCOMPARE(w->statusLabel()->styleSheet(), QString::fromUtf8(style::kStatusGreen));
