@@ -34,14 +34,30 @@ if ((${#missing[@]})); then
 fi
 
 # npm projects: the browser app and the browser tests. `npm ci` only when the lock changed.
+# A copy of each installed tree is kept per lock file under $npm_keep, so a machine that
+# installed it once can set up a fresh clone again while the registry cannot be reached.
+npm_keep="${VOREL_NPM_KEEP:-/var/cache/vorel-npm}"
 for dir in web/frontend tests/browser; do
   d="$here/$dir"
   [[ -f "$d/package.json" ]] || continue
   stamp="$d/node_modules/.vorel-lock-stamp"
   want="$(sha256sum "$d/package-lock.json" 2>/dev/null | cut -d' ' -f1 || true)"
+  kept="$npm_keep/${dir//\//_}-$want.tar.gz"
   if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
     echo "setup: npm ci in $dir"
-    (cd "$d" && npm ci --no-audit --no-fund --loglevel=error)
-    echo "$want" >"$stamp"
+    if (cd "$d" && timeout 900 npm ci --prefer-offline --no-audit --no-fund --loglevel=error \
+          --fetch-timeout=60000 --fetch-retries=2); then
+      echo "$want" >"$stamp"
+    elif [[ -f "$kept" ]]; then
+      echo "setup: npm registry not reachable; using the copy installed earlier on this machine ($kept)"
+      rm -rf "$d/node_modules"
+      tar -xzf "$kept" -C "$d"
+    else
+      echo "setup: npm ci failed in $dir and no earlier copy is kept on this machine" >&2
+      exit 1
+    fi
+  fi
+  if [[ ! -f "$kept" ]] && mkdir -p "$npm_keep" 2>/dev/null; then
+    tar -czf "$kept.part" -C "$d" node_modules && mv "$kept.part" "$kept" || rm -f "$kept.part"
   fi
 done
