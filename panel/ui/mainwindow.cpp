@@ -12,6 +12,7 @@
 #include "profilenamepage.h"
 #include "profileprompts.h"
 #include "poweroff.h"
+#include "pagestatefile.h"
 #include "settingsfiles.h"
 #include "stylesheets.h"
 #include "ctlcmd.h"
@@ -141,6 +142,9 @@ void MainWindow::createController()
 {
 #ifdef HAVE_VOREL_PANEL_CONTROL
     gController = new Controller();
+    // An import or install erases the settings files; a page-state write still
+    // pending must not bring the old values back before the reboot.
+    gController->settingsReleaseHook = [] { settings::pagestatefile::discard(); };
     connect(gController, &Controller::signal_datasend, this, &MainWindow::slot_revdata);
     connect(gController, &Controller::signal_pinsend, this, &MainWindow::slot_pinrev);
     connect(gController, &Controller::signal_mcuRecVersion, this,
