@@ -45,7 +45,12 @@ for dir in web/frontend tests/browser; do
   kept="$npm_keep/${dir//\//_}-$want.tar.gz"
   if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
     echo "setup: npm ci in $dir"
-    if (cd "$d" && timeout 900 npm ci --prefer-offline --no-audit --no-fund --loglevel=error \
+    registry_host="$(npm config get registry 2>/dev/null | sed -E 's#^[a-z]+://([^/:]+).*#\1#')"
+    if [[ -f "$kept" ]] && ! getent hosts "$registry_host" >/dev/null 2>&1; then
+      echo "setup: npm registry not reachable; using the copy installed earlier on this machine ($kept)"
+      rm -rf "$d/node_modules"
+      tar -xzf "$kept" -C "$d"
+    elif (cd "$d" && timeout 300 npm ci --prefer-offline --no-audit --no-fund --loglevel=error \
           --fetch-timeout=60000 --fetch-retries=2); then
       echo "$want" >"$stamp"
     elif [[ -f "$kept" ]]; then
