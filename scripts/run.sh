@@ -28,10 +28,11 @@ stop_all() {
   for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
   sleep 0.5
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
   echo "stopped; the simulated board stays at $root"
 }
-trap stop_all INT TERM EXIT
+trap 'stop_all; exit 0' INT TERM
+trap stop_all EXIT
 
 # Each fragment starts one part of the system, in order of its number.
 for fragment in "$here"/scripts/run.d/*.sh; do
@@ -44,4 +45,4 @@ echo "Simulated board: $root"
 echo "Board commands the system ran: $logs/board-commands.log"
 echo "Press Ctrl-C to stop."
 # Keep running until Ctrl-C, even if one part ends (its log says why).
-while true; do sleep 3600 & wait $! || true; done
+while true; do sleep 1; done
