@@ -95,20 +95,20 @@ void Controller::knobTurn(int knobNo, bool up, int step, QTimer *settle)
         digitalZoom(up, !pick.zfPage, cls);
         return;
     }
-    const knob::ParamSpec *spec = knob::spec(p);
-    if (!spec || !gCurrentCam)
+    const knob::ParamSpec *ps = knob::paramSpec(p);
+    if (!ps || !gCurrentCam)
         return;
     Cam_StateInfo &st = gCurrentCam->info.state;
-    const double delta = knob::pick(spec->step, cls) * step;
-    spec->set(st, knob::moveTowardsBound(spec->get(st), delta, up, knob::pick(spec->lo, cls),
-                                         knob::pick(spec->hi, cls)));
+    const double delta = knob::pick(ps->step, cls) * step;
+    ps->set(st, knob::moveTowardsBound(ps->get(st), delta, up, knob::pick(ps->lo, cls),
+                                         knob::pick(ps->hi, cls)));
     if (p == Param::Iris)
         knob::irisRecompute(st, cls);
-    emit signal_datasend(spec->readout);
+    emit signal_datasend(ps->readout);
 
     const bool swapAxes =
         pick.zfPage && ((p == Param::Tilt && tiltreverseflag) || (p == Param::Pan && panreverseflag));
-    const knob::Sequence seq = knob::turnSequence(p, up, cls, spec->get(st), swapAxes);
+    const knob::Sequence seq = knob::turnSequence(p, up, cls, ps->get(st), swapAxes);
     runSequence(seq);
     armSettle(settle, seq);
 }
@@ -120,8 +120,8 @@ void Controller::digitalZoom(bool up, bool fromFavourite, const CamClass &cls)
         cam_img_adjust(CTL_DZOOM_ON, 1);
         soft_global_delay(200);
     }
-    const knob::ParamSpec *spec = knob::spec(Param::DigZoom);
-    cam_img_adjust(int(knob::pick(up ? spec->cmdUp : spec->cmdDown, cls)), 1);
+    const knob::ParamSpec *ps = knob::paramSpec(Param::DigZoom);
+    cam_img_adjust(int(knob::pick(up ? ps->cmdUp : ps->cmdDown, cls)), 1);
     if (dzoomstoptime)
         dzoomstoptime->start(kDigitalZoomStopMs);
 }
@@ -143,11 +143,11 @@ void Controller::knobPush(int knobNo)
         return;
     const CamClass cls = CamClass::current();
     const Param p = knob::resolve(currentPick(knobNo).param, cls);
-    const knob::ParamSpec *spec = knob::spec(p);
-    if (!spec || spec->reset.empty() || !spec->set)
+    const knob::ParamSpec *ps = knob::paramSpec(p);
+    if (!ps || ps->reset.empty() || !ps->set)
         return;
-    spec->set(gCurrentCam->info.state, knob::pick(spec->reset, cls));
-    emit signal_datasend(spec->readout);
+    ps->set(gCurrentCam->info.state, knob::pick(ps->reset, cls));
+    emit signal_datasend(ps->readout);
     runSequence(knob::pushSequence(p, cls));
 }
 

@@ -171,7 +171,7 @@ double pick(const Rules &rules, const CamClass &c, double fallback)
     return fallback;
 }
 
-const ParamSpec *spec(Param p)
+const ParamSpec *paramSpec(Param p)
 {
     for (const ParamSpec &s : table())
         if (s.id == p)
@@ -203,7 +203,7 @@ double moveTowardsBound(double value, double delta, bool up, double lo, double h
 
 Sequence turnSequence(Param p, bool up, const CamClass &c, double newValue, bool swapAxes)
 {
-    const ParamSpec *s = spec(p);
+    const ParamSpec *s = paramSpec(p);
     if (!s)
         return {};
     int cmd = int(pick(up ? s->cmdUp : s->cmdDown, c, -1));
@@ -236,10 +236,10 @@ Sequence turnSequence(Param p, bool up, const CamClass &c, double newValue, bool
 Sequence pushSequence(Param p, const CamClass &c)
 {
     if (p == Param::Red || p == Param::Blue) {
-        const int cmd = int(pick(spec(p)->cmdUp, c));
+        const int cmd = int(pick(paramSpec(p)->cmdUp, c));
         return {{Step::WbOff, 0}, {Step::WbOff, 0}, {Step::Delay, 200}, {Step::Cmd, cmd}, {Step::Cmd, cmd}};
     }
-    const ParamSpec *s = spec(p);
+    const ParamSpec *s = paramSpec(p);
     Sequence once = turnSequence(p, true, c, s ? pick(s->reset, c) : 0);
     Sequence twice = once;
     twice.insert(twice.end(), once.begin(), once.end());

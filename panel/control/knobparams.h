@@ -70,7 +70,7 @@ struct ParamSpec {
 };
 
 // Table entry of a parameter (Param::Nr resolved first by resolve()).
-const ParamSpec *spec(Param p);
+const ParamSpec *paramSpec(Param p);
 // Turns Param::Nr into the NR group of the camera; other values unchanged.
 Param resolve(Param p, const CamClass &c);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The panel's touch UI. The window keeps the spec'd operation names; each
+// The panel's touch UI. The window keeps its established operation names; each
 // concern lives in its own source file:
 //   mainwindow.cpp          construction order, small slots
 //   mainwindow_pages.cpp    page buttons, stacks, pagechoose, favourites layout

@@ -74,7 +74,7 @@ private slots:
     void favouritesCoverEveryFunction()
     {
         for (int id = 191; id <= 207; ++id)
-            QVERIFY2(knob::favouriteParam(id) != Param::None && knob::spec(knob::resolve(knob::favouriteParam(id), cls("x", "ip"))),
+            QVERIFY2(knob::favouriteParam(id) != Param::None && knob::paramSpec(knob::resolve(knob::favouriteParam(id), cls("x", "ip"))),
                      qPrintable(QString::number(id)));
         QCOMPARE(knob::favouriteParam(190), Param::None);
         QCOMPARE(knob::favouriteParam(208), Param::None);

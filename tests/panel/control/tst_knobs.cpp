@@ -196,13 +196,13 @@ private slots:
         QFETCH(QStringList, payloads);
         apply(setup, knobNo);
         const knob::Param p = paramOf(knobNo);
-        const knob::ParamSpec *spec = knob::spec(p);
-        QVERIFY(spec);
-        spec->set(gCurrentCam->info.state, start);
+        const knob::ParamSpec *ps = knob::paramSpec(p);
+        QVERIFY(ps);
+        ps->set(gCurrentCam->info.state, start);
         QSignalSpy readouts(gController, &Controller::signal_datasend);
         const int from = rig->camsim.count();
         turn(knobNo, up, detents);
-        QCOMPARE(spec->get(gCurrentCam->info.state), expected);
+        QCOMPARE(ps->get(gCurrentCam->info.state), expected);
         QCOMPARE(readouts.count(), 1);
         QCOMPARE(readouts.at(0).at(0).toInt(), readout);
         const QStringList got = rig->waitPayloads(from, payloads.size());
@@ -379,15 +379,15 @@ private slots:
         QFETCH(double, expected);
         QFETCH(QStringList, payloads);
         apply(setup, knobNo);
-        const knob::ParamSpec *spec = knob::spec(paramOf(knobNo));
-        QVERIFY(spec);
-        if (spec->set)
-            spec->set(gCurrentCam->info.state, start);
+        const knob::ParamSpec *ps = knob::paramSpec(paramOf(knobNo));
+        QVERIFY(ps);
+        if (ps->set)
+            ps->set(gCurrentCam->info.state, start);
         QSignalSpy readouts(gController, &Controller::signal_datasend);
         const int from = rig->camsim.count();
         knobNo == 1 ? gController->slot_knobenter1() : gController->slot_knobenter2();
-        if (spec->get)
-            QCOMPARE(spec->get(gCurrentCam->info.state), expected);
+        if (ps->get)
+            QCOMPARE(ps->get(gCurrentCam->info.state), expected);
         QCOMPARE(readouts.count(), payloads.isEmpty() ? 0 : 1);
         const QStringList got = rig->waitPayloads(from, payloads.size(), payloads.isEmpty() ? 100 : 40);
         QVERIFY2(matchAll(got, payloads), qPrintable(got.join(' ')));

@@ -14,10 +14,10 @@
 #include <QtTest>
 
 namespace {
-QList<int> parsePositions(const QString &spec)
+QList<int> parsePositions(const QString &text)
 {
     QList<int> out;
-    for (const QString &part : spec.split(',', Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(',', Qt::SkipEmptyParts)) {
         const QStringList r = part.split('-');
         for (int p = r.first().toInt(); p <= r.last().toInt(); ++p)
             out << p;
