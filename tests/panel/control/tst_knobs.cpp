@@ -52,6 +52,12 @@ void turn(int knobNo, bool up, int detents)
 
 bool matchAll(const QStringList &got, const QStringList &wantPrefixes)
 {
+    // On a loaded machine the first frames can reach camsim after the settle
+    // re-send (200 ms after the last detent) was already sent: that re-send is the
+    // same sequence once more, and nothing else may follow.
+    if (got.size() == 2 * wantPrefixes.size() && !wantPrefixes.isEmpty())
+        return matchAll(got.mid(0, wantPrefixes.size()), wantPrefixes)
+            && matchAll(got.mid(wantPrefixes.size()), wantPrefixes);
     if (got.size() != wantPrefixes.size())
         return false;
     for (int i = 0; i < got.size(); ++i)
