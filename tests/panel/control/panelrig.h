@@ -229,3 +229,40 @@ public:
         return camsim.payloads(from);
     }
 };
+
+// Lifecycle shared by the controller tests: one rig for the process, the IP
+// camera and the UI state fresh before each case, pending timers and frames
+// settled after it so that cases do not overlap.
+class PanelRigTest : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<PanelRig> rig;
+    // The test's own reset of the globals its cases read, run at the end of init().
+    virtual void resetCase() {}
+
+private slots:
+    void initTestCase()
+    {
+        rig = std::make_unique<PanelRig>();
+        QString error;
+        QVERIFY2(rig->setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase()
+    {
+        rig->tearDown();
+        rig.reset();
+    }
+    void init()
+    {
+        rig->useIpCamera();
+        initUiGlobals();
+        gSystemConfig = SystemConfig();
+        resetCase();
+    }
+    void cleanup()
+    {
+        rig->quiesce();
+        rig->drain();
+    }
+};

@@ -6,44 +6,24 @@
 #include <QtTest>
 
 namespace {
-PanelRig *rig = nullptr;
-
 void connected(bool on)
 {
     gCurrenConnectStatus = on ? CONNECT_CONNECTED : CONNECT_IDLE;
 }
 }  // namespace
 
-class TestController : public QObject
+class TestController : public PanelRigTest
 {
     Q_OBJECT
-private slots:
-    void initTestCase()
+protected:
+    void resetCase() override
     {
-        rig = new PanelRig;
-        QString error;
-        QVERIFY2(rig->setUp(&error), qPrintable(error));
-    }
-    void cleanupTestCase()
-    {
-        rig->tearDown();
-        delete rig;
-    }
-    void init()
-    {
-        rig->useIpCamera();
-        initUiGlobals();
         cammodel = QStringLiteral("Universal");
         viscatype = QStringLiteral("ip");
-        gSystemConfig = SystemConfig();
         connected(false);
     }
-    void cleanup()
-    {
-        rig->quiesce();
-        rig->drain();
-    }
 
+private slots:
     void defaultRecords()
     {
         QCOMPARE(gCamDeviceList.size(), 4);

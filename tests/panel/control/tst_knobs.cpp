@@ -6,8 +6,6 @@
 #include <QtTest>
 
 namespace {
-PanelRig *rig = nullptr;
-
 struct Setup {
     QString model, link;
     int menu = 6;
@@ -71,35 +69,17 @@ const QString WB_MANUAL = QStringLiteral("8101043505ff");
 
 Q_DECLARE_METATYPE(Setup)
 
-class TestKnobs : public QObject
+class TestKnobs : public PanelRigTest
 {
     Q_OBJECT
-private slots:
-    void initTestCase()
+protected:
+    void resetCase() override
     {
-        rig = new PanelRig;
-        QString error;
-        QVERIFY2(rig->setUp(&error), qPrintable(error));
-    }
-    void cleanupTestCase()
-    {
-        rig->tearDown();
-        delete rig;
-    }
-    void init()
-    {
-        rig->useIpCamera();
-        initUiGlobals();
         poweroffflag = setlockpinflag = matrixflag = campresetflag = savefileflag = networksetflag = false;
         networksetting = pedflag = false;
-        gSystemConfig = SystemConfig();
-    }
-    void cleanup()
-    {
-        rig->quiesce();
-        rig->drain();
     }
 
+private slots:
     void turnParameters_data()
     {
         QTest::addColumn<Setup>("setup");
