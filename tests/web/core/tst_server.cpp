@@ -4,11 +4,11 @@
 #include "response.h"
 #include "server.h"
 
+#include "freeport.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -17,19 +17,6 @@
 using nlohmann::json;
 
 namespace {
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 constexpr std::string_view kIndex = "<html>app</html>";
 constexpr std::string_view kScript = "console.log(1)";
@@ -40,7 +27,7 @@ class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        port_ = freePort();
+        port_ = testutil::freeLoopbackPort();
         web::setConfig(web::Config{});
         web::setStaticFileProvider([](std::string_view path) -> std::optional<web::StaticFile> {
             if (path == "/" || path == "/index.html")

@@ -1,5 +1,7 @@
 #include "embedded.h"
 
+#include "tmpdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,17 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
+using testutil::readFile;
 
 TEST(EmbeddedApp, EveryBuiltFileIsEmbeddedByteForByte)
 {

@@ -5,11 +5,11 @@
 #include "packageuntar.h"
 #include "packageverify.h"
 
+#include "tmpdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace web::selfupgrade;
@@ -18,33 +18,9 @@ namespace {
 
 const std::string kKey = "0123456789abcdef";
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "pkg-XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string &path, const std::string &data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
+using testutil::readFile;
+using testutil::TempDir;
+using testutil::writeFile;
 
 TarEntry file(std::string name, std::string data, unsigned mode = 0644)
 {

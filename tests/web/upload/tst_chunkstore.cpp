@@ -1,10 +1,10 @@
 #include "chunkstore.h"
 
+#include "tmpdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -13,28 +13,8 @@ using web::upload::UploadFile;
 
 namespace {
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "chunkstore-XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testutil::readFile;
+using testutil::TempDir;
 
 UploadFile chunk(long long index, long long count, std::int64_t size, std::string name = "f.bin",
                  std::string id = "u1")

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace testutil {
@@ -11,9 +12,9 @@ namespace testutil {
 // A fresh folder under TMPDIR, removed with everything in it.
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::string &prefix = "vorel-test")
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vorel-user-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(tmpl.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
@@ -32,7 +33,7 @@ private:
     std::string path_;
 };
 
-inline std::string readFile(const std::string &path)
+inline std::string readFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
