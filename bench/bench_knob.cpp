@@ -9,104 +9,29 @@
 #include "knobport.h"
 #include "mcusim.h"
 #include "uiglobals.h"
+#include "wiretiming.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdio>
-#include <ctime>
 #include <vector>
+
+using namespace wiretiming;
 
 namespace {
 
-qint64 nowUs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// Follows camsim's frame log (from the driver thread).
-class LogTail
-{
-public:
-    explicit LogTail(const QString &path) : m_file(path) {}
-    // Arrival time of the next frame on transport whose hex contains needle; -1 on timeout.
-    qint64 waitFor(const QString &transport, const QString &needle, int timeoutMs)
-    {
-        const qint64 end = nowUs() + qint64(timeoutMs) * 1000;
-        while (nowUs() < end) {
-            if (const qint64 t = poll(transport, needle); t >= 0)
-                return t;
-            QThread::usleep(50);
-        }
-        return -1;
-    }
-    // Every matching frame logged so far (arrival times), without waiting.
-    std::vector<qint64> drain(const QString &transport, const QString &needle)
-    {
-        std::vector<qint64> out;
-        for (qint64 t = poll(transport, needle); t >= 0; t = poll(transport, needle))
-            out.push_back(t);
-        return out;
-    }
-
-private:
-    qint64 poll(const QString &transport, const QString &needle)
-    {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
-            return -1;
-        m_pending += m_file.readAll();
-        int nl;
-        while ((nl = m_pending.indexOf('\n')) >= 0) {
-            const QJsonObject o = QJsonDocument::fromJson(m_pending.left(nl)).object();
-            m_pending.remove(0, nl + 1);
-            if (o.value(QStringLiteral("transport")).toString() == transport &&
-                o.value(QStringLiteral("hex")).toString().contains(needle))
-                return o.value(QStringLiteral("time_us")).toString().toLongLong();
-        }
-        return -1;
-    }
-    QFile m_file;
-    QByteArray m_pending;
-};
-
-double ms(qint64 us)
-{
-    return double(us) / 1000.0;
-}
-
-void report(const char *name, std::vector<qint64> v, int lost)
-{
-    if (v.empty()) {
-        std::printf("%-34s no frames arrived\n", name);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    const qint64 med = v[v.size() / 2];
-    const qint64 p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-    std::printf("%-34s n=%zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms  lost %d   (target median <= 1, p99 <= 3)\n",
-                name, v.size(), ms(med), ms(p99), ms(v.back()), lost);
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), quint16(0));
-    return s.localPort();
-}
+constexpr int kNameWidth = 34;
+constexpr const char *kTarget = "   (target median <= 1, p99 <= 3)";
 
 }  // namespace
 
@@ -200,7 +125,7 @@ int main(int argc, char **argv)
     });
     bool ok = false;
     std::thread driver([&] {
-        LogTail tail(logPath);
+        LogTail tail(logPath, LogTail::Match::Contains);
         QFile loadavg(QStringLiteral("/proc/loadavg"));
         const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
         std::printf("MCU frame written on the MCU pty -> first camera command at camsim, %d detents per transport "
@@ -228,9 +153,9 @@ int main(int argc, char **argv)
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));  // under the settle period
             }
-            report(c.name, lat, lost);
-            report("  of which pty -> MCU link decoded", toLink, 0);
-            report("  of which pty -> knob slot (UI)", toSlot, 0);
+            report(c.name, lat, lost, kNameWidth, kTarget);
+            report("  of which pty -> MCU link decoded", toLink, 0, kNameWidth, kTarget);
+            report("  of which pty -> knob slot (UI)", toSlot, 0, kNameWidth, kTarget);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             tail.drain(c.transport, zoom);
         }
@@ -263,9 +188,7 @@ int main(int argc, char **argv)
                     kDetents, handled.load(), arrived.size(), kDetents);
         if (!behind.empty())
             std::printf("  detent -> camera: median %.3f ms, p99 %.3f ms, max %.3f ms (limit: one settle period, 200 ms)\n",
-                        ms(behind[behind.size() / 2]),
-                        ms(behind[std::min(behind.size() - 1, size_t(double(behind.size()) * 0.99))]),
-                        ms(behind.back()));
+                        ms(quantile(behind, 0.5)), ms(quantile(behind, 0.99)), ms(behind.back()));
         ok = handled == kDetents && int(arrived.size()) == kDetents + 1 && !behind.empty() && behind.back() < 200000;
         std::printf("  %s\n", ok ? "no event lost, nothing queued behind" : "FAILED: events lost or queued");
         std::fflush(stdout);

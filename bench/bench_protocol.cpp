@@ -5,87 +5,21 @@
 
 #include "globals.h"
 #include "ptzprotocol.h"
+#include "wiretiming.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
-namespace {
-
-qint64 nowUs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// Follows camsim's frame log.
-class LogTail
-{
-public:
-    explicit LogTail(const QString &path) : m_file(path) {}
-    // Arrival time of the next frame on transport whose hex ends with suffix; -1 on timeout.
-    qint64 waitFor(const QString &transport, const QString &suffix, int timeoutMs)
-    {
-        const qint64 end = nowUs() + qint64(timeoutMs) * 1000;
-        while (nowUs() < end) {
-            if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) {
-                QThread::usleep(200);
-                continue;
-            }
-            m_pending += m_file.readAll();
-            int nl;
-            while ((nl = m_pending.indexOf('\n')) >= 0) {
-                const QJsonObject o = QJsonDocument::fromJson(m_pending.left(nl)).object();
-                m_pending.remove(0, nl + 1);
-                if (o.value(QStringLiteral("transport")).toString() == transport
-                    && o.value(QStringLiteral("hex")).toString().endsWith(suffix))
-                    return o.value(QStringLiteral("time_us")).toString().toLongLong();
-            }
-            QCoreApplication::processEvents();
-            QThread::usleep(100);
-        }
-        return -1;
-    }
-
-private:
-    QFile m_file;
-    QByteArray m_pending;
-};
-
-// The panel's own UDP port: one that is free right now.
-quint16 freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return s.localPort();
-}
-
-void report(const char *name, std::vector<qint64> v, int lost)
-{
-    if (v.empty()) {
-        std::printf("%-28s no frames arrived\n", name);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    const auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
-    std::printf("%-28s n=%zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms  lost %d\n", name, v.size(),
-                double(at(0.5)) / 1000.0, double(at(0.99)) / 1000.0, double(v.back()) / 1000.0, lost);
-}
-
-}  // namespace
+using namespace wiretiming;
 
 int main(int argc, char **argv)
 {
@@ -132,7 +66,7 @@ int main(int argc, char **argv)
     gCurrentCam = &cam;
     gCurrenConnectStatus = CONNECT_CONNECTED;
     QThread::msleep(300);  // link threads open their ports
-    LogTail tail(logPath);
+    LogTail tail(logPath, LogTail::Match::EndsWith);
 
     struct Case {
         const char *name;
@@ -156,14 +90,14 @@ int main(int argc, char **argv)
         for (int i = 0; i < iterations + 20; ++i) {
             const qint64 t0 = nowUs();
             protocol.ptzCtlCmd(CTL_HOME);
-            const qint64 t1 = tail.waitFor(c.transport, QStringLiteral("81010604ff"), 2000);
+            const qint64 t1 = tail.waitFor(c.transport, QStringLiteral("81010604ff"), 2000, 100, true);
             if (t1 < 0)
                 ++lost;
             else if (i >= 20)  // warm-up
                 lat.push_back(t1 - t0);
             QThread::usleep(500);
         }
-        report(c.name, lat, lost);
+        report(c.name, lat, lost, 28);
     }
     std::printf("(the sequenced case includes the 50 ms pause after each sequence-number wrap, once per 124 commands)\n");
     gCurrentCam = nullptr;
