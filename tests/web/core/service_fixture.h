@@ -1,6 +1,9 @@
 #pragma once
 // Starts the real vorelv3-web under a temporary HOME and TMPDIR on a free loopback port.
 
+#include "freeport.h"
+#include "tmpdir.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -21,26 +24,8 @@ namespace svc {
 
 namespace fs = std::filesystem;
 
-inline int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-inline std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testutil::freeLoopbackPort;
+using testutil::readFile;
 
 struct Board {
     fs::path root, home, tmp;

@@ -47,7 +47,7 @@ TEST(Service, VersionFlagPrintsBlockAndTouchesNothing)
 TEST(Service, PathsVersionAndExit)
 {
     Board board;
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     Service s(board, {"-port", std::to_string(port)});
     ASSERT_TRUE(s.waitServing(port)) << s.out() << s.err();
 
@@ -106,7 +106,7 @@ TEST(Service, PathsVersionAndExit)
 TEST(Service, UpgradeCopyNameUsesOwnLogAndPidFile)
 {
     Board board;
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     const std::string argv0 = (board.root / "extract" / "vorelv3-web.tmp").string();
     Service s(board, {"-port", std::to_string(port)}, argv0);
     ASSERT_TRUE(s.waitServing(port)) << s.err();
@@ -120,7 +120,7 @@ TEST(Service, UpgradeCopyNameUsesOwnLogAndPidFile)
 TEST(Service, BodyOverLimitGets413BeforeAnyHandler)
 {
     Board board;
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     Service s(board, {"-port", std::to_string(port)});
     ASSERT_TRUE(s.waitServing(port));
     const std::string big(51u * 1024 * 1024, 'x');
@@ -161,12 +161,12 @@ TEST(Service, BodyOverLimitGets413BeforeAnyHandler)
 TEST(Service, SingleInstanceAndForce)
 {
     Board board;
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     Service first(board, {"-port", std::to_string(port)}, VOREL_WEB_BINARY, "first");
     ASSERT_TRUE(first.waitServing(port));
     const std::string firstId = versionId(port);
 
-    Service second(board, {"-port", std::to_string(freePort())}, VOREL_WEB_BINARY, "second");
+    Service second(board, {"-port", std::to_string(freeLoopbackPort())}, VOREL_WEB_BINARY, "second");
     EXPECT_EQ(second.waitExit(), 1);
     EXPECT_NE(second.err().find("Already running"), std::string::npos) << second.err();
     const std::string log = readFile(board.home / "vorelv3-web.DATA" / "log" / "vorelv3-web.log");
@@ -189,7 +189,7 @@ TEST(Service, StalePidFileIsIgnored)
     for (const std::string& content : {std::to_string(::getpid()), std::string("999999999"), std::string("garbage\n")}) {
         Board board;
         std::ofstream(board.tmp / "vorelv3-web.pid") << content;
-        const int port = freePort();
+        const int port = freeLoopbackPort();
         Service s(board, {"-port", std::to_string(port)});
         ASSERT_TRUE(s.waitServing(port)) << content << s.err();
         EXPECT_EQ(readFile(board.tmp / "vorelv3-web.pid"), std::to_string(s.pid()));
@@ -209,7 +209,7 @@ TEST(Service, ExitRefusedForNonLoopbackCaller)
             ::_exit(77);
         const int code = [] {
             Board board;
-            const int port = freePort();
+            const int port = freeLoopbackPort();
             Service s(board, {"-port", std::to_string(port)});
             if (!s.waitServing(port))
                 return (2);
@@ -252,11 +252,11 @@ TEST(Service, UpgradeHandOver)
         std::ofstream(target) << "old program";
         const fs::path marker = board.root / "started";
 
-        const int port = freePort();
+        const int port = freeLoopbackPort();
         Service running(board, {"-port", std::to_string(port)}, VOREL_WEB_BINARY, "old");
         ASSERT_TRUE(running.waitServing(port));
         const pid_t stopPid = old == Old::RefusesStop ? running.pid() + 1 : running.pid();
-        const int stopPort = old == Old::Unreachable ? freePort() : port;
+        const int stopPort = old == Old::Unreachable ? freeLoopbackPort() : port;
         const std::string ukill = "http://127.0.0.1:" + std::to_string(stopPort) + "/exit/" + std::to_string(stopPid);
         Service upgrade(board,
                         {"-u", "-ukill", ukill, "-uex", "echo started > '" + marker.string() + "'", "-utarget",

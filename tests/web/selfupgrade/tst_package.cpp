@@ -5,6 +5,7 @@
 #include "packageuntar.h"
 #include "packageverify.h"
 
+#include "tarfile.h"
 #include "tmpdir.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,9 @@ using testutil::readFile;
 using testutil::TempDir;
 using testutil::writeFile;
 
-TarEntry file(std::string name, std::string data, unsigned mode = 0644)
-{
-    TarEntry e;
-    e.name = std::move(name);
-    e.data = std::move(data);
-    e.mode = mode;
-    return e;
-}
-
 TarEntry manifest(const std::vector<SignST> &entries, const std::string &key = kKey)
 {
-    return file(kManifestName, encodeManifest(entries, key).value());
+    return tarFile(kManifestName, encodeManifest(entries, key).value());
 }
 
 } // namespace
@@ -132,14 +124,14 @@ TEST_P(VerifyFailures, FailAndLeaveNoFolder)
 INSTANTIATE_TEST_SUITE_P(
     Package, VerifyFailures,
     ::testing::Values(
-        BadPackage{"tampered", {file("prog", "new program!"), manifest({{"prog", md5Hex("new program.")}})}},
+        BadPackage{"tampered", {tarFile("prog", "new program!"), manifest({{"prog", md5Hex("new program.")}})}},
         BadPackage{"listed file missing", {manifest({{"prog", md5Hex("p")}})}},
-        BadPackage{"no manifest", {file("prog", "p")}},
-        BadPackage{"other key", {file("prog", "p"), manifest({{"prog", md5Hex("p")}}, "fedcba9876543210")}},
-        BadPackage{"dotdot entry", {file("prog", "p"), file("../x-escaped", "evil"),
+        BadPackage{"no manifest", {tarFile("prog", "p")}},
+        BadPackage{"other key", {tarFile("prog", "p"), manifest({{"prog", md5Hex("p")}}, "fedcba9876543210")}},
+        BadPackage{"dotdot entry", {tarFile("prog", "p"), tarFile("../x-escaped", "evil"),
                                     manifest({{"prog", md5Hex("p")}})}},
-        BadPackage{"dotdot inside", {file("a/../../x-escaped", "evil"), manifest({})}},
-        BadPackage{"absolute entry", {file("/tmp/x-escaped-abs", "evil"), manifest({})}}),
+        BadPackage{"dotdot inside", {tarFile("a/../../x-escaped", "evil"), manifest({})}},
+        BadPackage{"absolute entry", {tarFile("/tmp/x-escaped-abs", "evil"), manifest({})}}),
     [](const auto &info) {
         std::string s = info.param.label;
         for (char &c : s)
@@ -166,7 +158,7 @@ TEST(Untar, NeverWritesThroughALinkInTheFolder)
     // A link left in the folder must not lead a later entry outside: it is either refused or
     // replaced by a real folder.
     fs::create_directory_symlink(outside.path(), folder + "/lnk");
-    ASSERT_EQ(writeTarGz(pkg, {file("ok", "fine"), file("lnk/x", "evil")}), "");
+    ASSERT_EQ(writeTarGz(pkg, {tarFile("ok", "fine"), tarFile("lnk/x", "evil")}), "");
     const std::string err = UnTar(pkg, folder);
     EXPECT_TRUE(fs::is_empty(outside.path()));
     if (err.empty()) {

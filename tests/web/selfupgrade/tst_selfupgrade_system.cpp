@@ -4,6 +4,7 @@
 #include "packagemanifest.h"
 #include "packagetar.h"
 #include "settings.h"
+#include "tarfile.h"
 #include "webservice_process.h"
 
 #include <gtest/gtest.h>
@@ -65,21 +66,12 @@ std::string tarGz(const std::string &dir, const std::vector<TarEntry> &entries)
     return data;
 }
 
-TarEntry entry(std::string name, std::string data, unsigned mode = 0755)
-{
-    TarEntry e;
-    e.name = std::move(name);
-    e.data = std::move(data);
-    e.mode = mode;
-    return e;
-}
-
 TarEntry manifestOf(const std::vector<std::pair<std::string, std::string>> &files)
 {
     std::vector<SignST> list;
     for (const auto &[name, data] : files)
         list.push_back({name, md5Hex(data)});
-    return entry(kManifestName, encodeManifest(list, web::kDefaultPackageKey).value(), 0644);
+    return tarFile(kManifestName, encodeManifest(list, web::kDefaultPackageKey).value());
 }
 
 class SelfUpgradeSystem : public ::testing::Test
@@ -171,9 +163,9 @@ TEST_F(SelfUpgradeSystem, RefusedPackagesLeaveNothingBehind)
         const char *message;
     };
     std::vector<Case> cases{
-        {"tampered", {entry(kProgram, "#!/bin/sh\necho NEW\n"), manifestOf({{kProgram, prog}})}, "verify fail"},
-        {"without program", {entry("other", prog), manifestOf({{"other", prog}})}, "package not found"},
-        {"dotdot entry", {entry(kProgram, prog), entry("../x", "evil"), manifestOf({{kProgram, prog}})}, "verify fail"},
+        {"tampered", {tarFile(kProgram, "#!/bin/sh\necho NEW\n", 0755), manifestOf({{kProgram, prog}})}, "verify fail"},
+        {"without program", {tarFile("other", prog, 0755), manifestOf({{"other", prog}})}, "package not found"},
+        {"dotdot entry", {tarFile(kProgram, prog, 0755), tarFile("../x", "evil", 0755), manifestOf({{kProgram, prog}})}, "verify fail"},
         {"not an archive", {}, "verify fail"},
     };
     int n = 0;
