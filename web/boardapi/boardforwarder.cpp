@@ -1,223 +1,332 @@
 #include "boardforwarder.h"
 
-#include <httplib.h>
+#include "replyparser.h"
 
-#include <algorithm>
-#include <atomic>
-#include <unordered_map>
-#include <cctype>
-#include <condition_variable>
+#include <asio.hpp>
+
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace web::boardapi {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b)
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+// One connection to the panel API. Its socket and timer share a strand, so a time-out and the
+// I/O it cuts short never run at once.
+struct Connection
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+    explicit Connection(asio::io_context &io) : strand(asio::make_strand(io)), socket(strand), timer(strand) {}
 
-// The panel program may wait for its UI thread (camera search); allow it that long.
-constexpr time_t kReadTimeoutSec = 120;
-constexpr time_t kConnectTimeoutSec = 5;
+    // A kept-open connection the panel closed (or wrote to) while idle is of no use.
+    bool stillUsable()
+    {
+        char byte;
+        const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
 
-std::unique_ptr<httplib::Client> makeClient(const Endpoint &ep)
+    Strand strand;
+    tcp::socket socket;
+    asio::steady_timer timer;
+    std::array<char, 8192> buffer;
+};
+
+struct Job
 {
-    auto c = std::make_unique<httplib::Client>(ep.host, ep.port);
-    c->set_keep_alive(true);
-    c->set_url_encode(false); // the query goes on byte for byte
-    c->set_connection_timeout(kConnectTimeoutSec, 0);
-    c->set_read_timeout(kReadTimeoutSec, 0);
-    c->set_write_timeout(30, 0);
-    c->set_decompress(false);
-    c->set_tcp_nodelay(true); // small requests and replies: no Nagle delay per exchange
-    return c;
-}
-
-ProxyReply exchange(httplib::Client &client, const Endpoint &ep, const ProxyRequest &in)
-{
-    httplib::Request req;
-    req.method = in.method;
-    req.path = in.target;
-    for (const auto &[name, value] : in.headers) {
-        if (isHopByHopHeader(name) || iequals(name, "Host") || iequals(name, "Content-Length"))
-            continue;
-        req.headers.emplace(name, value);
-    }
-    req.headers.emplace("Host", ep.host + ":" + std::to_string(ep.port));
-    if (!in.peer.empty()) {
-        std::string forwardedFor = in.peer;
-        for (const auto &[name, value] : in.headers)
-            if (iequals(name, "X-Forwarded-For"))
-                forwardedFor = value + ", " + in.peer;
-        req.headers.erase("X-Forwarded-For");
-        req.headers.emplace("X-Forwarded-For", forwardedFor);
-        if (req.headers.find("X-Real-IP") == req.headers.end())
-            req.headers.emplace("X-Real-IP", in.peer);
-    }
-    req.body = in.body;
-
-    ProxyReply out;
-    httplib::Response res;
-    httplib::Error err = httplib::Error::Success;
-    if (!client.send(req, res, err)) {
-        out.error = httplib::to_string(err);
-        return out;
-    }
-    out.delivered = true;
-    out.status = res.status;
-    for (const auto &[name, value] : res.headers) {
-        if (isHopByHopHeader(name) || iequals(name, "Content-Length"))
-            continue;
-        out.headers.emplace_back(name, value);
-    }
-    out.body = std::move(res.body);
-    return out;
-}
+    ProxyRequest request;
+    BoardForwarder::Done done;
+};
 
 } // namespace
 
-std::optional<Endpoint> parseTargetUrl(std::string_view url)
-{
-    constexpr std::string_view scheme = "http://";
-    if (url.substr(0, scheme.size()) == scheme)
-        url.remove_prefix(scheme.size());
-    if (!url.empty() && url.back() == '/')
-        url.remove_suffix(1);
-    const auto colon = url.rfind(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return std::nullopt;
-    std::string_view host = url.substr(0, colon);
-    std::string_view port = url.substr(colon + 1);
-    if (port.empty() || port.size() > 5 || host.find('/') != std::string_view::npos)
-        return std::nullopt;
-    int p = 0;
-    for (char c : port) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        p = p * 10 + (c - '0');
-    }
-    if (p < 1 || p > 65535)
-        return std::nullopt;
-    return Endpoint{std::string(host), p};
-}
-
-std::optional<std::string> rewriteBoardTarget(std::string_view requestTarget)
-{
-    constexpr std::string_view prefix = "/board/";
-    if (requestTarget.substr(0, prefix.size()) != prefix)
-        return std::nullopt;
-    requestTarget.remove_prefix(prefix.size() - 1); // keep the slash
-    return std::string(requestTarget);
-}
-
-bool isHopByHopHeader(std::string_view name)
-{
-    static constexpr std::string_view hop[] = {"Connection", "Keep-Alive", "Proxy-Authenticate",
-                                               "Proxy-Authorization", "Proxy-Connection", "TE",
-                                               "Trailer", "Transfer-Encoding", "Upgrade"};
-    return std::any_of(std::begin(hop), std::end(hop), [&](std::string_view h) { return iequals(h, name); });
-}
-
-class BoardForwarder::Impl
+class ForwardPool : public std::enable_shared_from_this<ForwardPool>
 {
 public:
-    Impl(Endpoint ep, unsigned workers, unsigned inlineLimit) : m_ep(std::move(ep)), m_inlineLimit(inlineLimit)
+    ForwardPool(asio::io_context &io, Endpoint ep, ForwardLimits limits)
+        : m_io(io), m_ep(std::move(ep)), m_limits(limits)
     {
-        for (unsigned i = 0; i < std::max(1u, workers); ++i)
-            m_threads.emplace_back([this] { run(); });
+        asio::error_code ec;
+        const auto address = asio::ip::make_address(m_ep.host, ec);
+        if (!ec)
+            m_numeric = tcp::endpoint(address, static_cast<unsigned short>(m_ep.port));
     }
 
-    ~Impl()
+    void submit(Job job);
+    // An exchange is over with its connection: keep it for the next request or close it.
+    void release(std::unique_ptr<Connection> conn, bool reusable);
+    // An exchange failed on a connection that is now closed.
+    void dropped();
+
+    asio::io_context &io() { return m_io; }
+    const Endpoint &endpoint() const { return m_ep; }
+    const ForwardLimits &limits() const { return m_limits; }
+    const std::optional<tcp::endpoint> &numericEndpoint() const { return m_numeric; }
+
+private:
+    void begin(Job job, std::unique_ptr<Connection> conn, bool reused);
+
+    asio::io_context &m_io;
+    const Endpoint m_ep;
+    const ForwardLimits m_limits;
+    std::optional<tcp::endpoint> m_numeric;
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    std::deque<Job> m_waiting;
+    std::size_t m_open = 0; // connections in use or idle
+};
+
+namespace {
+
+// One request and its reply on one connection; all its handlers run on the connection's strand.
+class Exchange : public std::enable_shared_from_this<Exchange>
+{
+public:
+    Exchange(std::shared_ptr<ForwardPool> pool, Job job, std::unique_ptr<Connection> conn, bool reused)
+        : m_pool(std::move(pool)), m_job(std::move(job)), m_conn(std::move(conn)), m_reused(reused),
+          m_parser(std::in_place, m_job.request.method == "HEAD")
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_cv.notify_all();
-        for (auto &t : m_threads)
-            t.join();
+        m_head = buildRequestHead(m_job.request, m_pool->endpoint());
     }
 
-    void push(ProxyRequest r, Done d)
+    void start()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back({std::move(r), std::move(d)});
-        }
-        m_cv.notify_one();
-    }
-
-    ProxyReply now(const ProxyRequest &r)
-    {
-        auto c = makeClient(m_ep);
-        return exchange(*c, m_ep, r);
-    }
-
-    std::optional<ProxyReply> here(const ProxyRequest &r)
-    {
-        if (m_inlineBusy.fetch_add(1) >= m_inlineLimit) {
-            m_inlineBusy.fetch_sub(1);
-            return std::nullopt;
-        }
-        // One connection per calling thread and forwarder.
-        thread_local std::unordered_map<const Impl *, std::unique_ptr<httplib::Client>> clients;
-        auto &client = clients[this];
-        if (!client)
-            client = makeClient(m_ep);
-        ProxyReply reply = exchange(*client, m_ep, r);
-        if (!reply.delivered)
-            client.reset();
-        m_inlineBusy.fetch_sub(1);
-        return reply;
+        auto &strand = m_conn->strand;
+        asio::dispatch(strand, [self = shared_from_this()] {
+            if (self->m_conn->socket.is_open())
+                self->send();
+            else
+                self->connect();
+        });
     }
 
 private:
-    struct Job
+    void arm(std::chrono::milliseconds timeout, const char *what)
     {
-        ProxyRequest request;
-        Done done;
-    };
+        const auto seq = ++m_timerSeq;
+        m_conn->timer.expires_after(timeout);
+        m_conn->timer.async_wait([self = shared_from_this(), seq, what](const asio::error_code &ec) {
+            if (ec || seq != self->m_timerSeq || !self->m_conn)
+                return;
+            self->m_timedOut = what;
+            asio::error_code ignored;
+            self->m_conn->socket.close(ignored); // the pending operation ends with an error
+        });
+    }
 
-    void run()
+    void disarm()
     {
-        auto client = makeClient(m_ep);
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            ProxyReply reply = exchange(*client, m_ep, job.request);
-            if (!reply.delivered)
-                client = makeClient(m_ep); // start the next exchange on a fresh connection
-            job.done(std::move(reply));
+        ++m_timerSeq;
+        m_conn->timer.cancel();
+    }
+
+    void connect()
+    {
+        arm(m_pool->limits().connectTimeout, "connect timeout");
+        auto onConnected = [self = shared_from_this()](const asio::error_code &ec, const auto &) {
+            if (ec)
+                return self->fail(ec.message());
+            asio::error_code ignored;
+            self->m_conn->socket.set_option(tcp::no_delay(true), ignored); // small exchanges: no Nagle delay
+            self->send();
+        };
+        if (const auto &ep = m_pool->numericEndpoint()) {
+            asio::async_connect(m_conn->socket, std::array<tcp::endpoint, 1>{*ep}, std::move(onConnected));
+            return;
+        }
+        auto resolver = std::make_shared<tcp::resolver>(m_conn->strand);
+        const auto &ep = m_pool->endpoint();
+        resolver->async_resolve(ep.host, std::to_string(ep.port),
+                                [self = shared_from_this(), resolver, onConnected = std::move(onConnected)](
+                                    const asio::error_code &ec, const tcp::resolver::results_type &results) mutable {
+                                    if (ec)
+                                        return self->fail(ec.message());
+                                    if (!self->m_conn->socket.is_open() && self->m_timedOut)
+                                        return self->fail(self->m_timedOut);
+                                    asio::async_connect(self->m_conn->socket, results, std::move(onConnected));
+                                });
+    }
+
+    void send()
+    {
+        arm(m_pool->limits().replyTimeout, "no reply in time");
+        const std::array<asio::const_buffer, 2> parts{asio::buffer(m_head), asio::buffer(m_job.request.body)};
+        asio::async_write(m_conn->socket, parts, [self = shared_from_this()](const asio::error_code &ec, std::size_t) {
+            if (ec)
+                return self->fail(ec.message());
+            self->read();
+        });
+    }
+
+    void read()
+    {
+        m_conn->socket.async_read_some(asio::buffer(m_conn->buffer), [self = shared_from_this()](
+                                                                           const asio::error_code &ec, std::size_t n) {
+            self->onRead(ec, n);
+        });
+    }
+
+    void onRead(const asio::error_code &ec, std::size_t n)
+    {
+        ReplyParser::State state;
+        if (ec == asio::error::eof) {
+            state = m_parser->finish();
+        } else if (ec) {
+            return fail(ec.message());
+        } else {
+            m_gotReply = true;
+            state = m_parser->feed(m_conn->buffer.data(), n);
+        }
+        switch (state) {
+        case ReplyParser::State::Incomplete:
+            return read();
+        case ReplyParser::State::Failed:
+            return fail(m_parser->error());
+        case ReplyParser::State::Complete:
+            return complete();
         }
     }
 
-    Endpoint m_ep;
-    const unsigned m_inlineLimit;
-    std::atomic<unsigned> m_inlineBusy{0};
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<Job> m_jobs;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    void complete()
+    {
+        disarm();
+        ProxyReply reply;
+        reply.delivered = true;
+        reply.status = m_parser->status();
+        reply.headers.reserve(m_parser->headers().size());
+        for (auto &[name, value] : m_parser->headers())
+            if (isPassedBackHeader(name))
+                reply.headers.emplace_back(std::move(name), std::move(value));
+        reply.body = std::move(m_parser->body());
+        m_pool->release(std::move(m_conn), m_parser->keepAlive());
+        finish(std::move(reply));
+    }
+
+    void fail(std::string why)
+    {
+        disarm();
+        asio::error_code ignored;
+        m_conn->socket.close(ignored);
+        if (m_timedOut)
+            why = m_timedOut;
+        // A kept-open connection can turn out closed by the panel only now; nothing of a reply
+        // arrived, so the panel did not answer this request: send it once more on a new one.
+        if (m_reused && !m_gotReply && !m_timedOut && !m_retried) {
+            m_retried = true;
+            m_reused = false;
+            m_parser.emplace(m_job.request.method == "HEAD");
+            m_conn = std::make_unique<Connection>(m_pool->io());
+            auto &strand = m_conn->strand;
+            asio::dispatch(strand, [self = shared_from_this()] { self->connect(); });
+            return;
+        }
+        m_conn.reset();
+        m_pool->dropped();
+        ProxyReply reply;
+        reply.error = std::move(why);
+        finish(std::move(reply));
+    }
+
+    void finish(ProxyReply reply)
+    {
+        auto done = std::move(m_job.done);
+        m_job.request.bodyOwner.reset();
+        done(std::move(reply));
+    }
+
+    std::shared_ptr<ForwardPool> m_pool;
+    Job m_job;
+    std::unique_ptr<Connection> m_conn;
+    bool m_reused;
+    bool m_retried = false;
+    bool m_gotReply = false;
+    const char *m_timedOut = nullptr;
+    std::uint64_t m_timerSeq = 0;
+    std::string m_head;
+    std::optional<ReplyParser> m_parser;
 };
 
-BoardForwarder::BoardForwarder(Endpoint endpoint, unsigned workers, unsigned inlineLimit)
-    : m_impl(std::make_unique<Impl>(std::move(endpoint), workers, inlineLimit))
+} // namespace
+
+void ForwardPool::begin(Job job, std::unique_ptr<Connection> conn, bool reused)
+{
+    std::make_shared<Exchange>(shared_from_this(), std::move(job), std::move(conn), reused)->start();
+}
+
+void ForwardPool::submit(Job job)
+{
+    std::unique_ptr<Connection> conn;
+    std::vector<std::unique_ptr<Connection>> dead;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_idle.empty() && !conn) {
+            conn = std::move(m_idle.back());
+            m_idle.pop_back();
+            if (!conn->stillUsable()) {
+                dead.push_back(std::move(conn));
+                --m_open;
+            }
+        }
+        if (!conn) {
+            if (m_open >= m_limits.maxConnections) {
+                m_waiting.push_back(std::move(job));
+                return;
+            }
+            ++m_open;
+            conn = std::make_unique<Connection>(m_io);
+        }
+    }
+    const bool reused = conn->socket.is_open();
+    begin(std::move(job), std::move(conn), reused);
+}
+
+void ForwardPool::release(std::unique_ptr<Connection> conn, bool reusable)
+{
+    std::optional<Job> next;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_waiting.empty()) {
+            next.emplace(std::move(m_waiting.front()));
+            m_waiting.pop_front();
+        } else if (reusable) {
+            m_idle.push_back(std::move(conn));
+            return;
+        } else {
+            --m_open;
+        }
+    }
+    if (!next)
+        return; // conn closes here
+    if (!reusable)
+        conn = std::make_unique<Connection>(m_io);
+    const bool reused = conn->socket.is_open();
+    begin(std::move(*next), std::move(conn), reused);
+}
+
+void ForwardPool::dropped()
+{
+    std::optional<Job> next;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_waiting.empty()) {
+            --m_open;
+            return;
+        }
+        next.emplace(std::move(m_waiting.front()));
+        m_waiting.pop_front();
+    }
+    begin(std::move(*next), std::make_unique<Connection>(m_io), false);
+}
+
+BoardForwarder::BoardForwarder(asio::io_context &io, Endpoint endpoint, ForwardLimits limits)
+    : m_pool(std::make_shared<ForwardPool>(io, std::move(endpoint), limits))
 {
 }
 
@@ -225,17 +334,7 @@ BoardForwarder::~BoardForwarder() = default;
 
 void BoardForwarder::forward(ProxyRequest request, Done done)
 {
-    m_impl->push(std::move(request), std::move(done));
-}
-
-ProxyReply BoardForwarder::forwardNow(const ProxyRequest &request)
-{
-    return m_impl->now(request);
-}
-
-std::optional<ProxyReply> BoardForwarder::tryForwardHere(const ProxyRequest &request)
-{
-    return m_impl->here(request);
+    m_pool->submit(Job{std::move(request), std::move(done)});
 }
 
 } // namespace web::boardapi

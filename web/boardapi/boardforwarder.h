@@ -1,5 +1,9 @@
 #pragma once
 
+#include <asio/io_context.hpp>
+
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +21,8 @@ struct ProxyRequest
     std::string method;
     std::string target; // path and query as sent to the panel API
     HeaderList headers;
-    std::string body;
+    std::string_view body;            // stays valid while bodyOwner is held
+    std::shared_ptr<const void> bodyOwner; // kept until the exchange ends (the server's request)
     std::string peer;   // caller's address, passed on as X-Forwarded-For / X-Real-IP
 };
 
@@ -45,34 +50,40 @@ std::optional<std::string> rewriteBoardTarget(std::string_view requestTarget);
 // Headers that belong to one connection and are never passed through a proxy.
 bool isHopByHopHeader(std::string_view name);
 
-// Sends requests to the panel API on a small pool of worker threads, each keeping its own
-// connection open, so the HTTP server's threads never wait for the panel program.
+// Reply headers that go back to the caller: not hop-by-hop, and no Content-Length (the server
+// writes its own for the body it sends).
+bool isPassedBackHeader(std::string_view name);
+
+// The request line and headers sent to the panel API (the body follows as it is).
+std::string buildRequestHead(const ProxyRequest &request, const Endpoint &endpoint);
+
+struct ForwardLimits
+{
+    std::chrono::milliseconds connectTimeout{5000};
+    // The panel program may wait for its UI thread (camera search); allow it that long.
+    std::chrono::milliseconds replyTimeout{120000};
+    // Connections to the panel API open at once; further requests wait for one to come free.
+    std::size_t maxConnections = 8;
+};
+
+// Forwards requests to the panel API asynchronously on an asio event loop, reusing kept-open
+// connections. A kept-open connection that the panel closed in the meantime is replaced by a
+// fresh one and the request sent again, once, as long as nothing of a reply had arrived.
 class BoardForwarder
 {
 public:
     using Done = std::function<void(ProxyReply)>;
 
-    // At most inlineLimit exchanges run on callers' threads at once (see tryForwardHere).
-    BoardForwarder(Endpoint endpoint, unsigned workers, unsigned inlineLimit = 0);
+    BoardForwarder(asio::io_context &io, Endpoint endpoint, ForwardLimits limits = {});
     ~BoardForwarder();
     BoardForwarder(const BoardForwarder &) = delete;
     BoardForwarder &operator=(const BoardForwarder &) = delete;
 
-    // done runs on a worker thread.
+    // Returns at once; done runs exactly once, on a thread running the event loop.
     void forward(ProxyRequest request, Done done);
 
-    // The same exchange on the calling thread with a fresh connection (tests).
-    ProxyReply forwardNow(const ProxyRequest &request);
-
-    // Runs the exchange on the calling thread with that thread's kept-open connection, unless
-    // inlineLimit exchanges already run that way: then returns nullopt and the caller hands the
-    // request to forward(). Saves two thread hand-offs per request while a bounded number of
-    // server threads can be held up by a slow panel program.
-    std::optional<ProxyReply> tryForwardHere(const ProxyRequest &request);
-
 private:
-    class Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<class ForwardPool> m_pool;
 };
 
 } // namespace web::boardapi

@@ -12,11 +12,6 @@ namespace web::boardapi {
 
 namespace {
 
-constexpr unsigned kForwardWorkers = 8;
-// Of the server's threads, this many may wait for the panel program themselves; the others stay
-// free for everything else while the panel is slow.
-constexpr unsigned kInlineForwards = 3;
-
 // Every method goes to the panel program as it came.
 struct AnyMethod final : restinio::router::method_matcher_t
 {
@@ -51,15 +46,13 @@ restinio::request_handling_status_t forwardToBoard(const std::shared_ptr<BoardFo
     ProxyRequest out;
     out.method = req->header().method().c_str();
     out.target = *target;
+    out.headers.reserve(req->header().fields_count());
     for (const auto &field : req->header())
         out.headers.emplace_back(field.name(), field.value());
-    out.body = req->body();
+    out.body = req->body(); // sent from the server's own buffer, which req keeps alive
+    out.bodyOwner = req;
     out.peer = web::peerAddress(req);
-
-    if (auto reply = fwd->tryForwardHere(out)) {
-        sendProxyReply(req, std::move(*reply));
-        return restinio::request_accepted();
-    }
+    // The reply is written from the event loop once the panel answered; no thread waits for it.
     fwd->forward(std::move(out), [req](ProxyReply reply) { sendProxyReply(req, std::move(reply)); });
     return restinio::request_accepted();
 }
@@ -71,7 +64,7 @@ void registerBoardRoutes(const std::string &boardTarget)
     const auto endpoint = parseTargetUrl("http://" + boardTarget);
     if (!endpoint)
         web::logFatal("board api target", {{"call", "url.Parse"}, {"target", boardTarget}});
-    auto fwd = std::make_shared<BoardForwarder>(*endpoint, kForwardWorkers, kInlineForwards);
+    auto fwd = std::make_shared<BoardForwarder>(web::ioContext(), *endpoint);
     web::addRouteRegistrar([fwd](web::Router &router) {
         router.add_handler(AnyMethod{}, R"(/board/:rest(.*))",
                            web::user::withPermission(

@@ -277,6 +277,13 @@ bool isLoopbackPeer(const RequestHandle& req)
     return isLoopbackAddress(peerAddress(req));
 }
 
+asio::io_context& ioContext()
+{
+    // Never destroyed: sockets of modules may outlive runServer() until the process ends.
+    static asio::io_context* const ctx = new asio::io_context();
+    return *ctx;
+}
+
 const std::string& instanceId()
 {
     static const std::string id = randomString(16, kAlnum);
@@ -325,7 +332,7 @@ void runServer(const ServerOptions& options)
     server_handle server;
     try {
         server = restinio::run_async(
-            restinio::own_io_context(),
+            restinio::external_io_context(ioContext()),
             restinio::server_settings_t<server_traits>{}
                 .port(static_cast<std::uint16_t>(options.port))
                 .request_handler(router)

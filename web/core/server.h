@@ -48,6 +48,10 @@ std::string peerAddress(const RequestHandle& req);
 bool isLoopbackAddress(std::string_view address);
 bool isLoopbackPeer(const RequestHandle& req);
 
+// The server's event loop, run by the server's threads once runServer() starts. Modules may run
+// their own asynchronous I/O on it; such handlers must never block.
+asio::io_context& ioContext();
+
 // The instance identifier drawn at start-up (16 letters and digits).
 const std::string& instanceId();
 
