@@ -4,6 +4,7 @@
 // arrival with the wall clock read here right before the write.
 //   bench_knob [iterations]
 
+#include "camsimprocess.h"
 #include "controller.h"
 #include "globals.h"
 #include "knobport.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -48,26 +48,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString logPath = root.filePath(QStringLiteral("camsim.jsonl"));
-    QProcess camsim;
-    camsim.start(QStringLiteral(VOREL_CAMSIM_BIN),
-                 {QStringLiteral("--log"), logPath, QStringLiteral("--no-search"), QStringLiteral("--udp"),
-                  QStringLiteral("127.0.0.1:0"), QStringLiteral("--line"), QStringLiteral("rs485=visca:1")});
-    QByteArray out;
-    while (!out.contains("ready\n") && camsim.waitForReadyRead(5000))
-        out += camsim.readAllStandardOutput();
-    if (!out.contains("ready\n")) {
-        std::fprintf(stderr, "camsim did not start\n");
+    CamSimProcess camsim;
+    if (!camsim.start(logPath,
+                      {QStringLiteral("--no-search"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+                       QStringLiteral("--line"), QStringLiteral("rs485=visca:1")},
+                      &error, QStringLiteral(VOREL_CAMSIM_BIN))) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    quint16 udpPort = 0;
-    QString rs485;
-    for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> w = line.split(' ');
-        if (w.size() >= 2 && w[0] == "udp")
-            udpPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
-        if (w.size() >= 3 && w[0] == "pty" && w[1] == "rs485")
-            rs485 = QString::fromUtf8(w[2]);
-    }
+    const quint16 udpPort = camsim.udpPort();
+    const QString rs485 = camsim.pty(QStringLiteral("rs485"));
 
     QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
     QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
@@ -201,7 +191,5 @@ int main(int argc, char **argv)
     gController = nullptr;
     delete gPtzProtocol;
     gPtzProtocol = nullptr;
-    camsim.terminate();
-    camsim.waitForFinished(2000);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // right before the command is issued.
 //   bench_protocol [iterations]
 
+#include "camsimprocess.h"
 #include "globals.h"
 #include "ptzprotocol.h"
 #include "wiretiming.h"
@@ -10,8 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -27,22 +26,19 @@ int main(int argc, char **argv)
     const int iterations = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
     QTemporaryDir root;
     const QString logPath = root.filePath(QStringLiteral("frames.jsonl"));
-    QProcess sim;
-    sim.start(QStringLiteral(VOREL_CAMSIM_BIN),
-              {QStringLiteral("--line"), QStringLiteral("rs232=visca:1"), QStringLiteral("--line"),
-               QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
-               QStringLiteral("--search"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--log"), logPath});
-    QString out;
-    while (!out.contains(QLatin1String("ready")) && sim.waitForReadyRead(5000))
-        out += QString::fromLocal8Bit(sim.readAllStandardOutput());
-    if (!out.contains(QLatin1String("ready"))) {
-        std::fprintf(stderr, "camsim did not start\n");
+    CamSimProcess sim;
+    QString error;
+    if (!sim.start(logPath,
+                   {QStringLiteral("--line"), QStringLiteral("rs232=visca:1"), QStringLiteral("--line"),
+                    QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+                    QStringLiteral("--search"), QStringLiteral("127.0.0.1:0")},
+                   &error, QStringLiteral(VOREL_CAMSIM_BIN))) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    auto grab = [&out](const char *re) { return QRegularExpression(QLatin1String(re)).match(out).captured(1); };
-    const QString rs232 = grab("pty rs232 (\\S+)");
-    const QString rs422 = grab("pty rs422 (\\S+)");
-    const quint16 udpPort = quint16(grab("udp 127.0.0.1:(\\d+)").toUInt());
+    const QString rs232 = sim.pty(QStringLiteral("rs232"));
+    const QString rs422 = sim.pty(QStringLiteral("rs422"));
+    const quint16 udpPort = sim.udpPort();
 
     // A simulated board pointing the serial lines at camsim; nothing leaves loopback.
     QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
@@ -102,7 +98,5 @@ int main(int argc, char **argv)
     std::printf("(the sequenced case includes the 50 ms pause after each sequence-number wrap, once per 124 commands)\n");
     gCurrentCam = nullptr;
     gCamDeviceList.clear();
-    sim.terminate();
-    sim.waitForFinished(3000);
     return 0;
 }

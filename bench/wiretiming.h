@@ -5,11 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,14 +101,6 @@ inline void report(const char *name, std::vector<qint64> v, int lost, int nameWi
     std::sort(v.begin(), v.end());
     std::printf("%-*s n=%zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms  lost %d%s\n", nameWidth, name, v.size(),
                 ms(quantile(v, 0.5)), ms(quantile(v, 0.99)), ms(v.back()), lost, note);
-}
-
-// A loopback UDP port that is free right now (the panel binds it a moment later).
-inline quint16 freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), quint16(0));
-    return s.localPort();
 }
 
 }  // namespace wiretiming

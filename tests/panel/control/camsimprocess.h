@@ -1,0 +1,119 @@
+#pragma once
+// The camera simulator (camsim) as a child process: started with a JSON frame
+// log, its loopback UDP port and pseudo-terminals read from its "ready" banner,
+// and the frames it received read back from the log.
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUdpSocket>
+
+struct WireFrame {
+    qint64 us = 0;
+    QString transport;
+    QString hex;
+};
+
+class CamSimProcess
+{
+public:
+    ~CamSimProcess()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(2000))
+                m_proc.kill();
+        }
+    }
+
+    // The program is <VOREL_BUILD_DIR>/tools/camsim/camsim unless bin names another.
+    bool start(const QString &logPath, const QStringList &args, QString *error, QString bin = QString())
+    {
+        if (bin.isEmpty())
+            bin = qEnvironmentVariable("VOREL_BUILD_DIR") + QStringLiteral("/tools/camsim/camsim");
+        m_log = logPath;
+        m_proc.setProgram(bin);
+        m_proc.setArguments(QStringList{QStringLiteral("--log"), logPath} + args);
+        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
+        m_proc.start();
+        if (!m_proc.waitForStarted(5000)) {
+            *error = QStringLiteral("camsim did not start: ") + bin;
+            return false;
+        }
+        QByteArray out;
+        while (!out.contains("ready\n")) {
+            if (!m_proc.waitForReadyRead(5000)) {
+                *error = QStringLiteral("camsim not ready: ") + QString::fromUtf8(m_proc.readAllStandardError());
+                return false;
+            }
+            out += m_proc.readAllStandardOutput();
+        }
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() >= 2 && w[0] == "udp")
+                m_udpPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
+            else if (w.size() >= 3 && w[0] == "pty")
+                m_ptys.insert(QString::fromUtf8(w[1]), QString::fromUtf8(w[2]));
+            else if (w.size() >= 2 && w[0] == "search")
+                m_searchPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
+        }
+        return true;
+    }
+
+    quint16 udpPort() const { return m_udpPort; }
+    quint16 searchPort() const { return m_searchPort; }
+    QString pty(const QString &name) const { return m_ptys.value(name); }
+
+    QList<WireFrame> frames() const
+    {
+        QList<WireFrame> out;
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.isEmpty())
+                continue;
+            out.append({o.value(QStringLiteral("time_us")).toString().toLongLong(),
+                         o.value(QStringLiteral("transport")).toString(),
+                         o.value(QStringLiteral("hex")).toString()});
+        }
+        return out;
+    }
+    int count() const { return frames().size(); }
+
+    // Frames from index `from` on; VISCA-over-IP headers (01 00 ...) removed.
+    QStringList payloads(int from) const
+    {
+        QStringList out;
+        const QList<WireFrame> all = frames();
+        for (int i = from; i < all.size(); ++i) {
+            QString h = all[i].hex;
+            if (h.startsWith(QLatin1String("0100")) && h.size() > 16)
+                h = h.mid(16);
+            out << h;
+        }
+        return out;
+    }
+
+private:
+    QProcess m_proc;
+    QString m_log;
+    quint16 m_udpPort = 0;
+    quint16 m_searchPort = 0;
+    QMap<QString, QString> m_ptys;
+};
+
+// A loopback UDP port that is free right now (the panel binds it a moment later).
+inline quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), quint16(0));
+    return s.localPort();
+}
