@@ -33,20 +33,7 @@ private slots:
     void initTestCase()
     {
         board = new UiTestBoard;
-        // Slot 1 set up as a serial QX80 camera, so start-up lands on a usable page.
-        QStringList labels;
-        for (int i = 0; i <= 100; ++i)
-            labels << QString();
-        labels[1] = QStringLiteral("1");
-        settings::saveLabels(labels);
-        settings::SlotSetup setup;
-        setup.viscatype = QStringLiteral("485");
-        setup.cammodel = QStringLiteral("QX80*/9**");
-        setup.resolution = QStringLiteral("1080p");
-        setup.framerate = QStringLiteral("59.94 fps");
-        setup.RCPidint = 1;
-        setup.camidint = 1;
-        settings::saveSlotSetup(1, setup);
+        UiTestBoard::seedSerialSlot1();
         window = new MainWindow;
         window->show();
     }

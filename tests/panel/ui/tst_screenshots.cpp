@@ -3,7 +3,6 @@
 #include "mainwindow.h"
 #include "matrix.h"
 #include "poweroff.h"
-#include "settingsfiles.h"
 #include "uitestboard.h"
 
 #include <QDir>
@@ -17,19 +16,7 @@ private slots:
     void everyPage()
     {
         UiTestBoard board;
-        QStringList labels;
-        for (int i = 0; i <= 100; ++i)
-            labels << QString();
-        labels[1] = QStringLiteral("1");
-        settings::saveLabels(labels);
-        settings::SlotSetup setup;
-        setup.viscatype = QStringLiteral("485");
-        setup.cammodel = QStringLiteral("QX80*/9**");
-        setup.resolution = QStringLiteral("1080p");
-        setup.framerate = QStringLiteral("59.94 fps");
-        setup.RCPidint = 1;
-        setup.camidint = 1;
-        settings::saveSlotSetup(1, setup);
+        UiTestBoard::seedSerialSlot1();
 
         MainWindow window;
         window.show();

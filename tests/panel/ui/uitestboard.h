@@ -4,11 +4,13 @@
 // process-wide state reset. Create it before anything reads the board.
 
 #include "globals.h"
+#include "settingsfiles.h"
 #include "uiglobals.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class UiTestBoard
@@ -37,6 +39,25 @@ public:
     }
     QString root() const { return dir.path(); }
     QString configFile(const QString &app) const { return dir.path() + "/oem/.config/MyApp/" + app + ".conf"; }
+
+    // Slot 1 labelled "1" and set up as a QX80 on RS-485, camera and RCP ID 1,
+    // 1080p 59.94 fps, so that start-up lands on a usable page.
+    static void seedSerialSlot1()
+    {
+        QStringList labels;
+        for (int i = 0; i <= 100; ++i)
+            labels << QString();
+        labels[1] = QStringLiteral("1");
+        settings::saveLabels(labels);
+        settings::SlotSetup setup;
+        setup.viscatype = QStringLiteral("485");
+        setup.cammodel = QStringLiteral("QX80*/9**");
+        setup.resolution = QStringLiteral("1080p");
+        setup.framerate = QStringLiteral("59.94 fps");
+        setup.RCPidint = 1;
+        setup.camidint = 1;
+        settings::saveSlotSetup(1, setup);
+    }
 
     QTemporaryDir dir;
 };
