@@ -22,13 +22,25 @@ bool validSlot(int slot)
 }
 }  // namespace
 
-QStringList profileNames()
+namespace {
+QStringList slotValues(const char *key)
 {
-    QStringList names;
+    QStringList values;
     auto s = settings::open(kProfileOrg, kProfileApp);
     for (int n = 0; n < settings::kProfileSlotCount; ++n)
-        names << s->value(group(n) + QLatin1Char('/') + QLatin1String(kProfileFileName)).toString();
-    return names;
+        values << s->value(group(n) + QLatin1Char('/') + QLatin1String(key)).toString();
+    return values;
+}
+}  // namespace
+
+QStringList profileNames()
+{
+    return slotValues(kProfileFileName);
+}
+
+QStringList profileLinks()
+{
+    return slotValues(kViscaType);
 }
 
 bool hasProfile(int slot)
@@ -113,7 +125,10 @@ void copyToSlots(const QList<int> &targets, const settings::SlotSetup &setup, co
     for (int t : targets) {
         if (t < 1 || t >= settings::kSlotTableSize)
             continue;
-        settings::saveSlotSetup(t, setup, false);
+        // The target keeps its own camera: its address stays, like its RS-485 id.
+        settings::SlotSetup targetSetup = setup;
+        targetSetup.ipstring = settings::loadSlotSetup(t).ipstring;
+        settings::saveSlotSetup(t, targetSetup, false);
         settings::saveCameraPage(t, page, false);
         // The copied state must be what the slot shows when it is chosen next.
         savedFlags[t] = QStringLiteral("1");

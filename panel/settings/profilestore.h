@@ -23,6 +23,8 @@ struct ProfileData {
 
 // "filename" of each of the seven slots; empty: free.
 QStringList profileNames();
+// "viscatype" of each of the seven slots: a profile loads only onto a camera on the same link.
+QStringList profileLinks();
 bool hasProfile(int slot);
 // The name stored by a save: the typed name, or the radio button's caption when
 // nothing was typed (so saving over a profile keeps its name).
@@ -40,7 +42,8 @@ void copyMatrixFromProfile(int slot, int camAddress);
 // Copy check box k stands for slot k + 1: usable when that slot is set up on
 // the same link and its camera button has a caption.
 bool copyTargetUsable(int slot, const QString &currentViscatype, const QString &cameraCaption);
-// Writes the current set-up (without the ids) and page state into every target
+// Writes the current set-up (without the ids and the IP address: each target
+// keeps its own camera) and page state into every target
 // slot, marks them saved, and with withMatrix copies the matrix pages of
 // camAddress to "camid" + target.
 void copyToSlots(const QList<int> &targets, const settings::SlotSetup &setup, const settings::PageState &page,

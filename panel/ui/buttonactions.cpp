@@ -64,8 +64,8 @@ void markUsbSaved()
 
 }  // namespace
 
-ButtonActions::ButtonActions(MainWindow *window, CameraSelection *cameras)
-    : QObject(window), w(window), cams(cameras)
+ButtonActions::ButtonActions(MainWindow *window, CameraSelection *cameras, ProfileActions *profileActions)
+    : QObject(window), w(window), cams(cameras), profiles(profileActions)
 {
     usbBox = new UsbNoticeBox(w);
     usbBox->hide();
@@ -112,11 +112,6 @@ bool ButtonActions::setupAction(int id)
         return true;
     }
     switch (id) {
-    case 3:
-        w->profileSaveMode = false;
-        w->syncProfileToCamera = false;
-        w->showPage(ProfileSlotPage);
-        return true;
     case 8:
         apply();
         return true;
@@ -236,6 +231,8 @@ void ButtonActions::apply()
     w->ui->label->setStyleSheet(QString::fromUtf8(style::kStatusGreen));
     w->menuButton(WbPage)->click();
     w->setupMode = false;
+    // A profile copy lasts until the set-up of its target ends.
+    w->profileCopyMode = false;
 }
 
 void ButtonActions::cancelSetup()
@@ -283,6 +280,7 @@ void ButtonActions::cancelLinkType()
         gCurrentCam->setCameraIPString(s.ipstring);
     w->ui->label->setStyleSheet(QString::fromUtf8(style::kStatusGreen));
     w->setupMode = false;
+    w->profileCopyMode = false;  // the slot comes back as it was stored, not as copied
     for (QAbstractButton *b : w->camButtonGroup->buttons())
         b->setEnabled(true);
     w->ui->campageinc->setEnabled(true);

@@ -7,13 +7,14 @@
 
 class CameraSelection;
 class MainWindow;
+class ProfileActions;
 class UsbNoticeBox;
 
 class ButtonActions : public QObject
 {
     Q_OBJECT
 public:
-    ButtonActions(MainWindow *w, CameraSelection *cams);
+    ButtonActions(MainWindow *w, CameraSelection *cams, ProfileActions *profiles);
 
     // Click of page button `id`; false leaves it to the window's navigation.
     bool handle(int id);
@@ -43,5 +44,6 @@ private:
 
     MainWindow *w;
     CameraSelection *cams;
+    ProfileActions *profiles;
     UsbNoticeBox *usbBox = nullptr;
 };

@@ -181,10 +181,13 @@ void CameraSelection::choose(int id)
         gCurrentCam->setCameraIPString(setup.ipstring);
         gCurrentCam->info.camAddr = static_cast<uint8_t>(camidint);
     }
-    if (w->slotSavedFlags.value(id) == QLatin1String("1") && settings::hasCameraPage(id))
-        restorePageState(settings::loadCameraPage(id));
-    else
-        curlabeldatainit(w);
+    // A profile copy moves on to its target with the copied state on screen.
+    if (!w->profileCopyMode) {
+        if (w->slotSavedFlags.value(id) == QLatin1String("1") && settings::hasCameraPage(id))
+            restorePageState(settings::loadCameraPage(id));
+        else
+            curlabeldatainit(w);
+    }
 
     w->dataexchange();
     w->settextinit();

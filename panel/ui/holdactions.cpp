@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "matrix.h"
+#include "profileactions.h"
 #include "settingsfiles.h"
 #include "stylesheets.h"
 #include "uiglobals.h"
@@ -210,6 +211,7 @@ void ButtonActions::holdCameraKey(int slot)
             rs485camidlist[static_cast<size_t>(addr)] = 1;
     }
     w->showPage(LinkTypePage);
+    profiles->offerSync();
 }
 
 void ButtonActions::editFavourite(int pick)

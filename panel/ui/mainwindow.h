@@ -59,6 +59,7 @@ class MainWindow : public QMainWindow
     // window's widgets directly.
     friend class ButtonActions;
     friend class CameraSelection;
+    friend class ProfileActions;
 
 public:
     static constexpr int kWidth = 480;

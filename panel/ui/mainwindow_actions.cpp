@@ -59,13 +59,6 @@ void MainWindow::navigate(int id)
     case 94:
         pageButton(1)->click();
         return;
-    case 95:
-        profileSaveMode = true;
-        showPage(ProfileSlotPage);
-        return;
-    case 96:
-        showPage(ProfileCopyPage);
-        return;
     case 100:
         showPage(returnToAdv ? AdvPage : SystemPage);
         returnToAdv = false;

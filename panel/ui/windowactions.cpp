@@ -3,13 +3,15 @@
 #include "buttonactions.h"
 #include "camselect.h"
 #include "mainwindow.h"
+#include "profileactions.h"
 
 void installWindowActions(MainWindow *w)
 {
     auto *cams = new CameraSelection(w);
-    auto *actions = new ButtonActions(w, cams);
+    auto *profiles = new ProfileActions(w, cams);
+    auto *actions = new ButtonActions(w, cams, profiles);
     w->cameraChoiceHook = [cams](int id) { cams->choose(id); };
-    w->buttonActionHook = [actions](int id) { return actions->handle(id); };
+    w->buttonActionHook = [actions, profiles](int id) { return profiles->handle(id) || actions->handle(id); };
     w->holdActionHook = [actions](int key) { actions->hold(key); };
     w->shortPressActionHook = [actions](int key) { actions->shortPress(key); };
 }

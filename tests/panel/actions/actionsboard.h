@@ -94,6 +94,23 @@ public:
     CamSimProcess camsim;
 };
 
+// A tap on a button the operator can see (a hidden one fails the test).
+#define TAP(button)                                                                                                \
+    do {                                                                                                           \
+        QAbstractButton *b_ = (button);                                                                            \
+        QVERIFY2(b_ && b_->isVisible(), #button " is not on screen");                                              \
+        QTest::mouseClick(b_, Qt::LeftButton);                                                                     \
+    } while (0)
+// Radio buttons and check boxes take a tap on their indicator.
+#define TICK(button)                                                                                               \
+    do {                                                                                                           \
+        QAbstractButton *b_ = (button);                                                                            \
+        QVERIFY2(b_ && b_->isVisible(), #button " is not on screen");                                              \
+        QTest::mouseClick(b_, Qt::LeftButton, {}, QPoint(8, b_->height() / 2));                                    \
+    } while (0)
+#define CLICK(id) TAP(w->pageButton(id))
+#define MENU(id) TAP(w->menuButton(id))
+
 #define ACTIONS_TEST_MAIN(TestClass)                                                                               \
     int main(int argc, char **argv)                                                                                \
     {                                                                                                              \

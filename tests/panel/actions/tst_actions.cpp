@@ -18,16 +18,6 @@
 
 using namespace pagemodel;
 
-// A tap on a button the operator can see (a hidden one fails the test).
-#define TAP(button)                                                                                                \
-    do {                                                                                                           \
-        QAbstractButton *b_ = (button);                                                                            \
-        QVERIFY2(b_ && b_->isVisible(), #button " is not on screen");                                              \
-        QTest::mouseClick(b_, Qt::LeftButton);                                                                     \
-    } while (0)
-#define CLICK(id) TAP(w->pageButton(id))
-#define MENU(id) TAP(w->menuButton(id))
-
 class TestActions : public QObject
 {
     Q_OBJECT

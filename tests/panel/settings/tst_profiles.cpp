@@ -127,7 +127,8 @@ private slots:
     void copyToCameras2And5()
     {
         for (int slot : {2, 3, 5})
-            settings::saveSlotSetup(slot, {slot == 3 ? "ip" : "485", "Universal", "UHD", "25 fps", slot * 10, slot, ""});
+            settings::saveSlotSetup(slot, {slot == 3 ? "ip" : "485", "Universal", "UHD", "25 fps", slot * 10, slot,
+                                           QStringLiteral("192.168.1.%1").arg(slot)});
         QVERIFY(copyTargetUsable(2, "485", "20"));
         QVERIFY(!copyTargetUsable(3, "485", "30"));  // other link
         QVERIFY(!copyTargetUsable(5, "485", ""));     // no caption
@@ -144,6 +145,7 @@ private slots:
             QCOMPARE(s.resolution, QStringLiteral("1080i"));
             QCOMPARE(s.RCPidint, t * 10);  // ids untouched
             QCOMPARE(s.camidint, t);
+            QCOMPARE(s.ipstring, QStringLiteral("192.168.1.%1").arg(t));  // each keeps its own camera
             QVERIFY(settings::loadCameraPage(t) == expected);
             QCOMPARE(settings::loadSavedFlags().at(t), QStringLiteral("1"));
             QCOMPARE(matrixValue(t, 4).toInt(), 74);
