@@ -7,5 +7,5 @@ if(TARGET vorel_panel_control AND TARGET camsim AND TARGET mcusim_core)
   target_compile_definitions(bench_knob PRIVATE VOREL_CAMSIM_BIN="$<TARGET_FILE:camsim>")
   add_dependencies(bench_knob camsim)
   # camsim as a child process, the same helper the controller tests use
-  target_include_directories(bench_knob PRIVATE ${CMAKE_SOURCE_DIR}/tests/panel/control)
+  target_include_directories(bench_knob PRIVATE ${CMAKE_SOURCE_DIR}/tests/panel/common)
 endif()

@@ -5,5 +5,5 @@ if(TARGET vorel_panel_protocol AND TARGET camsim)
   target_compile_definitions(bench_protocol PRIVATE VOREL_CAMSIM_BIN="$<TARGET_FILE:camsim>")
   add_dependencies(bench_protocol camsim)
   # camsim as a child process, the same helper the controller tests use
-  target_include_directories(bench_protocol PRIVATE ${CMAKE_SOURCE_DIR}/tests/panel/control)
+  target_include_directories(bench_protocol PRIVATE ${CMAKE_SOURCE_DIR}/tests/panel/common)
 endif()

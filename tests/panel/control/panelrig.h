@@ -5,7 +5,7 @@
 // links and controller. Frames are observed in camsim's JSON log.
 
 #include "board.h"
-#include "camsimprocess.h"
+#include "../common/camsimprocess.h"
 #include "controller.h"
 #include "globals.h"
 #include "mcusim.h"

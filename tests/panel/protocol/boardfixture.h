@@ -3,12 +3,13 @@
 // VOREL_BOARD_ROOT, written before anything reads the board configuration
 // (it is cached on first use), with the search on loopback.
 
+#include "../common/freeudpport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <cstdlib>
 
 inline QTemporaryDir &boardRoot()
@@ -17,13 +18,6 @@ inline QTemporaryDir &boardRoot()
     return dir;
 }
 
-// A UDP port that was free a moment ago (the board layer takes no port 0).
-inline QString freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return QString::number(s.localPort());
-}
 
 // Call first thing in main(). Extra keys go into [board] as given.
 inline void makeTestBoard(const QMap<QString, QString> &keys = {})
@@ -35,7 +29,7 @@ inline void makeTestBoard(const QMap<QString, QString> &keys = {})
         std::abort();
     QMap<QString, QString> all{{QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
                                {QStringLiteral("searchPort"), QStringLiteral("9")},
-                               {QStringLiteral("udpPort"), freeUdpPort()},
+                               {QStringLiteral("udpPort"), QString::number(freeUdpPort())},  // the board layer takes no port 0
                                {QStringLiteral("rs232"), QStringLiteral("/nonexistent/rs232")},
                                {QStringLiteral("rs422"), QStringLiteral("/nonexistent/rs422")},
                                {QStringLiteral("rs485"), QStringLiteral("/nonexistent/rs485")}};

@@ -1,51 +1,18 @@
 // The protocol object with its real links against the camera simulator:
 // inquiry chains over every VISCA transport and the camera search.
 
+#include "../common/camsimprocess.h"
 #include "boardfixture.h"
 #include "globals.h"
 #include "ptzprotocol.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
 
-struct Camsim {
-    QProcess proc;
-    QString out;
-    QString logPath;
-    QString pty(const QString &line) const
-    {
-        const auto m = QRegularExpression(QStringLiteral("pty %1 (\\S+)").arg(line)).match(out);
-        return m.captured(1);
-    }
-    quint16 udpPort(const QString &ip) const
-    {
-        const auto m = QRegularExpression(QStringLiteral("udp %1:(\\d+)").arg(QRegularExpression::escape(ip))).match(out);
-        return quint16(m.captured(1).toUInt());
-    }
-    QString searchPort() const
-    {
-        return QRegularExpression(QStringLiteral("search 127.0.0.1:(\\d+)")).match(out).captured(1);
-    }
-    QList<QJsonObject> frames() const
-    {
-        QList<QJsonObject> l;
-        QFile f(logPath);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    l << QJsonDocument::fromJson(line).object();
-        return l;
-    }
-};
-
-Camsim *gSim = nullptr;
+CamSimProcess *gSim = nullptr;
 
 struct CameraList {
     QList<CamDevice *> list;
@@ -140,7 +107,7 @@ static QList<QByteArray> seqCameraFrames()
 {
     const QString transport = QStringLiteral("udp:127.0.0.1:%1").arg(gSim->udpPort(QStringLiteral("127.0.0.1")));
     QList<QByteArray> frames;
-    for (const QJsonObject &o : gSim->frames())
+    for (const QJsonObject &o : gSim->records())
         if (o.value(QStringLiteral("transport")).toString() == transport)
             frames << QByteArray::fromHex(o.value(QStringLiteral("hex")).toString().toLatin1());
     return frames;
@@ -169,13 +136,13 @@ void TestCamsimChain::pelcoFramesReachCamsim()
     gCurrentCam = cam;
     cam->info.camAddr = 1;
     QTest::qWait(200);
-    const int before = gSim->frames().size();
+    const int before = gSim->records().size();
     gCurrentProtocol = PROTOCOL_PELCO_D;
     p.ptzCtlCmd(CTL_ZOOM_TELE);
     gCurrentProtocol = PROTOCOL_PELCO_P;
     p.ptzCtlCmd(CTL_ZOOM_TELE);
     QList<QJsonObject> got;
-    QTRY_VERIFY_WITH_TIMEOUT((got = gSim->frames().mid(before)).size() >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((got = gSim->records().mid(before)).size() >= 2, 3000);
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0].value(QStringLiteral("camera")).toString(), QStringLiteral("pelco-d:1"));
     QCOMPARE(got[0].value(QStringLiteral("hex")).toString(), QStringLiteral("ff010020000021"));
@@ -191,35 +158,29 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir logDir;
-    Camsim sim;
+    CamSimProcess sim;
     gSim = &sim;
-    sim.logPath = logDir.filePath(QStringLiteral("frames.jsonl"));
-    const QString bin = qEnvironmentVariable("VOREL_BUILD_DIR") + QStringLiteral("/tools/camsim/camsim");
-    sim.proc.start(bin, {QStringLiteral("--line"), QStringLiteral("rs232=visca:2,pelco-d:1,pelco-p:1"), QStringLiteral("--line"),
-                         QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
-                         QStringLiteral("--udp"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--search"),
-                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--log"), sim.logPath,
-                         QStringLiteral("--state"), QStringLiteral("rgain=0x7F"), QStringLiteral("--state"),
-                         QStringLiteral("bgain=0x33"), QStringLiteral("--state"), QStringLiteral("blc=on"),
-                         QStringLiteral("--state"), QStringLiteral("shutter=0x11"), QStringLiteral("--state"),
-                         QStringLiteral("iris=12"), QStringLiteral("--state"), QStringLiteral("gain=5"),
-                         QStringLiteral("--state"), QStringLiteral("wbmode=4"), QStringLiteral("--state"),
-                         QStringLiteral("aemode=3")});
-    while (!sim.out.contains(QLatin1String("ready")) && sim.proc.waitForReadyRead(5000))
-        sim.out += QString::fromLocal8Bit(sim.proc.readAllStandardOutput());
-    if (!sim.out.contains(QLatin1String("ready"))) {
-        qCritical("camsim did not start (%s): %s", qPrintable(bin), sim.proc.readAllStandardError().constData());
+    QString error;
+    if (!sim.start(logDir.filePath(QStringLiteral("frames.jsonl")),
+                   {QStringLiteral("--line"), QStringLiteral("rs232=visca:2,pelco-d:1,pelco-p:1"), QStringLiteral("--line"),
+                    QStringLiteral("rs422=visca:1"), QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+                    QStringLiteral("--udp"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--search"),
+                    QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"), QStringLiteral("rgain=0x7F"),
+                    QStringLiteral("--state"), QStringLiteral("bgain=0x33"), QStringLiteral("--state"),
+                    QStringLiteral("blc=on"), QStringLiteral("--state"), QStringLiteral("shutter=0x11"),
+                    QStringLiteral("--state"), QStringLiteral("iris=12"), QStringLiteral("--state"),
+                    QStringLiteral("gain=5"), QStringLiteral("--state"), QStringLiteral("wbmode=4"),
+                    QStringLiteral("--state"), QStringLiteral("aemode=3")},
+                   &error)) {
+        qCritical("%s", qPrintable(error));
         return 1;
     }
     makeTestBoard({{QStringLiteral("rs232"), sim.pty(QStringLiteral("rs232"))},
                    {QStringLiteral("rs422"), sim.pty(QStringLiteral("rs422"))},
-                   {QStringLiteral("searchPort"), sim.searchPort()}});
+                   {QStringLiteral("searchPort"), QString::number(sim.searchPort())}});
     initGlobals();
     TestCamsimChain t;
-    const int rc = QTest::qExec(&t, argc, argv);
-    sim.proc.terminate();
-    sim.proc.waitForFinished(3000);
-    return rc;
+    return QTest::qExec(&t, argc, argv);
 }
 
 #include "tst_camsim_chain.moc"

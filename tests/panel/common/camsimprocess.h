@@ -3,8 +3,9 @@
 // log, its loopback UDP port and pseudo-terminals read from its "ready" banner,
 // and the frames it received read back from the log.
 
+#include "freeudpport.h"
+
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QUdpSocket>
 
 struct WireFrame {
     qint64 us = 0;
@@ -56,9 +56,13 @@ public:
         }
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> w = line.split(' ');
-            if (w.size() >= 2 && w[0] == "udp")
-                m_udpPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
-            else if (w.size() >= 3 && w[0] == "pty")
+            if (w.size() >= 2 && w[0] == "udp") {
+                const int colon = w[1].lastIndexOf(':');
+                const quint16 port = quint16(w[1].mid(colon + 1).toUInt());
+                m_udpPorts.insert(QString::fromUtf8(w[1].left(colon)), port);
+                if (!m_udpPort)
+                    m_udpPort = port;
+            } else if (w.size() >= 3 && w[0] == "pty")
                 m_ptys.insert(QString::fromUtf8(w[1]), QString::fromUtf8(w[2]));
             else if (w.size() >= 2 && w[0] == "search")
                 m_searchPort = quint16(w[1].mid(w[1].lastIndexOf(':') + 1).toUInt());
@@ -66,24 +70,32 @@ public:
         return true;
     }
 
+    // The port of the first --udp address, or of the one named.
     quint16 udpPort() const { return m_udpPort; }
+    quint16 udpPort(const QString &address) const { return m_udpPorts.value(address); }
     quint16 searchPort() const { return m_searchPort; }
     QString pty(const QString &name) const { return m_ptys.value(name); }
 
-    QList<WireFrame> frames() const
+    // The log lines as camsim wrote them.
+    QList<QJsonObject> records() const
     {
-        QList<WireFrame> out;
+        QList<QJsonObject> out;
         QFile f(m_log);
         if (!f.open(QIODevice::ReadOnly))
             return out;
         for (const QByteArray &line : f.readAll().split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.isEmpty())
-                continue;
-            out.append({o.value(QStringLiteral("time_us")).toString().toLongLong(),
-                         o.value(QStringLiteral("transport")).toString(),
-                         o.value(QStringLiteral("hex")).toString()});
+            if (!o.isEmpty())
+                out << o;
         }
+        return out;
+    }
+    QList<WireFrame> frames() const
+    {
+        QList<WireFrame> out;
+        for (const QJsonObject &o : records())
+            out.append({o.value(QStringLiteral("time_us")).toString().toLongLong(),
+                        o.value(QStringLiteral("transport")).toString(), o.value(QStringLiteral("hex")).toString()});
         return out;
     }
     int count() const { return frames().size(); }
@@ -106,14 +118,7 @@ private:
     QProcess m_proc;
     QString m_log;
     quint16 m_udpPort = 0;
+    QMap<QString, quint16> m_udpPorts;
     quint16 m_searchPort = 0;
     QMap<QString, QString> m_ptys;
 };
-
-// A loopback UDP port that is free right now (the panel binds it a moment later).
-inline quint16 freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), quint16(0));
-    return s.localPort();
-}
