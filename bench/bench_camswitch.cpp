@@ -4,6 +4,7 @@
 // Runs on a throw-away simulated board; odd slots are serial cameras, even
 // slots IP cameras on loopback.
 
+#include "benchstats.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "settingsfiles.h"
@@ -138,8 +139,8 @@ int main(int argc, char **argv)
     }
     auto report = [](const char *what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        const double p99 = v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * 0.99))];
-        std::printf("%s: median %.2f ms, p99 %.2f ms, max %.2f ms\n", what, v[v.size() / 2], p99, v.back());
+        std::printf("%s: median %.2f ms, p99 %.2f ms, max %.2f ms\n", what, benchstats::quantile(v, 0.5),
+                    benchstats::quantile(v, 0.99), v.back());
     };
     std::printf("camera switch, 100 slots set up and saved, %zu switches (target: page drawn, median <= 50 ms)\n",
                 ms.size());

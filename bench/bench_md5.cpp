@@ -1,6 +1,7 @@
 // Upgrade package verification speed: MD5 of a file as the service computes it, against
 // `openssl dgst -md5` on the same bytes (page cache warm for both).
 //   bench_md5 [MiB=128] [runs=5]
+#include "benchstats.h"
 #include "packagecrypto.h"
 
 #include <algorithm>
@@ -17,11 +18,7 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 int main(int argc, char **argv)
 {

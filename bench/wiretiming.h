@@ -3,6 +3,8 @@
 // with CLOCK_REALTIME, so the benchmark reads the same clock before it acts and
 // follows camsim's JSON frame log for the arrival.
 
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -28,11 +30,7 @@ inline double ms(qint64 us)
     return double(us) / 1000.0;
 }
 
-// v sorted; the q quantile as the benchmarks report it (no interpolation).
-inline qint64 quantile(const std::vector<qint64> &v, double q)
-{
-    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
-}
+using benchstats::quantile;
 
 // Follows camsim's frame log from wherever it was read up to.
 class LogTail
