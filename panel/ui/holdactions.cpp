@@ -5,6 +5,7 @@
 #include "camselect.h"
 #include "ctlcmd.h"
 #include "displayformats.h"
+#include "favpicks.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
@@ -52,6 +53,11 @@ void ButtonActions::hold(int key)
     if (key >= kFavFirst && key <= kFavEmptyFirst + 5) {
         w->favEditKey = key;
         w->buttonGroup->button(key)->setStyleSheet(style::resolved(style::kNormal));
+        const displayformat::CameraKind k = displayformat::currentKind();
+        for (int pick = kPickNone - 17; pick < kPickNone; ++pick) {
+            const bool offered = favpicks::available(pick, key, k, fav1ids, fav2ids);
+            w->setButton(pick, offered ? style::kNormal : style::kUnavailable, offered);
+        }
         w->showPage(FavPickPage1);
         return;
     }
@@ -223,7 +229,7 @@ void ButtonActions::editFavourite(int pick)
         knob = 2;
         i = fav2ids.indexOf(key);
     }
-    if (i < 0 || i > 2)
+    if (i < 0 || i > 2 || !favpicks::available(pick, key, displayformat::currentKind(), fav1ids, fav2ids))
         return;
     QList<int> &favs = knob == 1 ? fav1ids : fav2ids;
     // Empty placeholders: knob 1 uses 208..210, knob 2 211..213.

@@ -241,6 +241,36 @@ private slots:
         QVERIFY(w->pageButton(185)->text().contains(QStringLiteral("Hold 2 sec")));
     }
 
+    // The pick pages grey what the camera lacks and what the other knob already has.
+    void pickPagesOfferWhatTheCameraHas_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QList<int>>("greyed");
+        QTest::addColumn<QList<int>>("offered");
+        // 149 Gain is a favourite of knob 2; 151 Gamma is the favourite being replaced.
+        QTest::newRow("ip Universal") << 1 << QList<int>{152, 160, 149} << QList<int>{146, 151, 156, 157};
+        QTest::newRow("ip QX80") << 2 << QList<int>{152, 156, 157} << QList<int>{146, 160};
+    }
+    void pickPagesOfferWhatTheCameraHas()
+    {
+        QFETCH(int, slot);
+        QFETCH(QList<int>, greyed);
+        QFETCH(QList<int>, offered);
+        w->cameraButton(slot)->click();
+        MENU(6);
+        QVERIFY(fav2ids.contains(194));
+        const int key = fav1ids.at(1);
+        QCOMPARE(key, 196);
+        hold(w->pageButton(key), 2300);
+        QCOMPARE(w->currentPage(), int(FavPickPage1));
+        for (int pick : greyed)
+            QVERIFY2(!w->pageButton(pick)->isEnabled(), qPrintable(QString::number(pick)));
+        for (int pick : offered)
+            QVERIFY2(w->pageButton(pick)->isEnabled(), qPrintable(QString::number(pick)));
+        MENU(6);
+        QCOMPARE(fav1ids.at(1), 196);
+    }
+
     void matrixShortPressAndHold()
     {
         w->cameraButton(3)->click();  // the serial camera: IP models have no user matrix
