@@ -66,6 +66,13 @@ private:
                 return i;
         return -1;
     }
+    // For a look at the refreshed pages next to the other page pictures.
+    void picture(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("VOREL_BUILD_DIR") + QStringLiteral("/screenshots/panel");
+        QDir().mkpath(dir);
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     // Set-up of slot 1 through the IP search, ending on the system page.
     void setUpSlot1()
     {
@@ -189,6 +196,7 @@ private slots:
         QVERIFY(!w->pageButton(98)->isVisible());
         TICK(radio(0));
         QVERIFY(w->pageButton(99)->isEnabled());
+        picture(QStringLiteral("profile-load"));
 
         QTest::qWait(600);  // frames of the set-up
         const int from = board->camsim.count();
@@ -296,6 +304,7 @@ private slots:
         TICK(box(1));
         QVERIFY(w->pageButton(101)->isEnabled());
         TICK(box(4));
+        picture(QStringLiteral("profile-copy-targets"));
         CLICK(101);
 
         QCOMPARE(w->currentSlot, 2);
