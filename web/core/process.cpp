@@ -2,10 +2,10 @@
 
 #include "config.h"
 #include "fileutil.h"
+#include "httpget.h"
 #include "log.h"
 #include "server.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -182,16 +182,10 @@ void UpgradeMonitor()
 
     bool stopAccepted = false;
     {
-        httplib::Client client(cfg.ukill.substr(0, cfg.ukill.find('/', cfg.ukill.find("://") + 3)));
-        client.set_connection_timeout(std::chrono::seconds(6));
-        client.set_read_timeout(std::chrono::seconds(6));
-        client.set_write_timeout(std::chrono::seconds(6));
-        const auto schemeEnd = cfg.ukill.find("://");
-        const auto pathStart = schemeEnd == std::string::npos ? std::string::npos : cfg.ukill.find('/', schemeEnd + 3);
-        const std::string path = pathStart == std::string::npos ? "/" : cfg.ukill.substr(pathStart);
-        auto res = client.Get(path.c_str());
+        std::string error;
+        const auto res = httpGet(cfg.ukill, std::chrono::seconds(6), error);
         if (!res) {
-            logError("stop request failed", {{"call", "GET"}, {"url", cfg.ukill}, {"error", httplib::to_string(res.error())}});
+            logError("stop request failed", {{"call", "GET"}, {"url", cfg.ukill}, {"error", error}});
             stopAccepted = true; // the old instance is gone or hung: take over anyway
         } else {
             stopAccepted = res->body == "1";
