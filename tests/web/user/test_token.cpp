@@ -3,6 +3,8 @@
 #include "usertokens.h"
 #include "usercrypto.h"
 
+#include "handmadetoken.h"
+
 #include <gtest/gtest.h>
 #include <jwt/jwt.hpp>
 #include <nlohmann/json.hpp>
@@ -15,14 +17,8 @@ namespace {
 constexpr std::int64_t kNow = 1'800'000'000;
 const std::string kKey = "Ab3dE6gH9jK2";
 
-std::string seg(const json &j) { return crypto::base64UrlEncode(j.dump()); }
-
-// A token with any header and payload, signed with HMAC-SHA-256 over "header.payload".
-std::string handMade(const json &header, const json &payload, const std::string &key)
-{
-    const std::string input = seg(header) + "." + seg(payload);
-    return input + "." + crypto::base64UrlEncode(crypto::hmacSha256(key, input));
-}
+using testutil::handMade;
+using testutil::seg;
 
 json hs256() { return {{"alg", "HS256"}, {"typ", "JWT"}}; }
 json payload(std::int64_t exp = kNow + 100, std::int64_t nbf = kNow - 10, std::int64_t iat = kNow - 10)

@@ -1,5 +1,6 @@
 // The /user routes and the token guard over real HTTP, on a RESTinio server in this process.
 #include "freeport.h"
+#include "handmadetoken.h"
 #include "tmpdir.h"
 
 #include "auth.h"
@@ -125,12 +126,8 @@ protected:
 
 Server *UserRoutes::server_ = nullptr;
 
-std::string seg(const json &j) { return crypto::base64UrlEncode(j.dump()); }
-std::string handMade(const json &header, const json &payload, const std::string &key)
-{
-    const std::string input = seg(header) + "." + seg(payload);
-    return input + "." + crypto::base64UrlEncode(crypto::hmacSha256(key, input));
-}
+using testutil::handMade;
+using testutil::seg;
 
 } // namespace
 
