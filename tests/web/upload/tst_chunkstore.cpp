@@ -135,12 +135,18 @@ TEST_P(PathElements, RefusedAndNothingWrittenOutside)
         fname = rel + "/x";
     if (uid == "OUT")
         uid = rel;
+    // The temporary folder is shared with other programs: "x" next to base may be theirs.
+    const fs::path besideBase = fs::path(base.path()).parent_path() / "x";
+    const bool besideBaseBefore = fs::exists(besideBase);
     ChunkStore store(base.path());
     auto r = store.uploadChunk(chunk(0, 1, 4, fname, uid), "evil");
     EXPECT_TRUE(r.failed());
     EXPECT_TRUE(fs::is_empty(outside.path()));
     EXPECT_TRUE(fs::is_empty(base.path()));
-    EXPECT_FALSE(fs::exists(fs::path(base.path()).parent_path() / "x"));
+    if (besideBaseBefore)
+        EXPECT_FALSE(fs::is_regular_file(besideBase));
+    else
+        EXPECT_FALSE(fs::exists(besideBase));
 }
 
 INSTANTIATE_TEST_SUITE_P(Upload, PathElements,
