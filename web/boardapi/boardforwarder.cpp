@@ -24,9 +24,13 @@ struct Connection
 {
     explicit Connection(asio::io_context &io) : strand(asio::make_strand(io)), socket(strand), timer(strand) {}
 
-    // A kept-open connection the panel closed (or wrote to) while idle is of no use.
+    // A kept-open connection the panel closed (or wrote to) while idle is of no use. Looked at only
+    // after a pause: back-to-back requests would pay a system call each, and a close just before
+    // use is caught by sending once more on a fresh connection.
     bool stillUsable()
     {
+        if (std::chrono::steady_clock::now() - idleSince < std::chrono::milliseconds(100))
+            return true;
         char byte;
         const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
@@ -36,6 +40,7 @@ struct Connection
     tcp::socket socket;
     asio::steady_timer timer;
     std::array<char, 8192> buffer;
+    std::chrono::steady_clock::time_point idleSince;
 };
 
 struct Job
@@ -135,6 +140,7 @@ private:
                 return self->fail(ec.message());
             asio::error_code ignored;
             self->m_conn->socket.set_option(tcp::no_delay(true), ignored); // small exchanges: no Nagle delay
+            self->m_conn->socket.non_blocking(true, ignored); // read() never waits inside read_some
             self->send();
         };
         if (const auto &ep = m_pool->numericEndpoint()) {
@@ -165,11 +171,18 @@ private:
         });
     }
 
+    // Waits for the reply before reading: a read straight after the write would find nothing yet
+    // and cost a system call per request.
     void read()
     {
-        m_conn->socket.async_read_some(asio::buffer(m_conn->buffer), [self = shared_from_this()](
-                                                                           const asio::error_code &ec, std::size_t n) {
-            self->onRead(ec, n);
+        m_conn->socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const asio::error_code &ec) {
+            if (ec)
+                return self->fail(ec.message());
+            asio::error_code rec;
+            const std::size_t n = self->m_conn->socket.read_some(asio::buffer(self->m_conn->buffer), rec);
+            if (rec == asio::error::would_block || rec == asio::error::try_again)
+                return self->read();
+            self->onRead(rec, n);
         });
     }
 
@@ -296,6 +309,7 @@ void ForwardPool::release(std::unique_ptr<Connection> conn, bool reusable)
             next.emplace(std::move(m_waiting.front()));
             m_waiting.pop_front();
         } else if (reusable) {
+            conn->idleSince = std::chrono::steady_clock::now();
             m_idle.push_back(std::move(conn));
             return;
         } else {

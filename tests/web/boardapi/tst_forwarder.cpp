@@ -320,7 +320,7 @@ TEST(Forwarder, KeptOpenConnectionClosedByThePanel)
         if (c.mode != RawPanel::Mode::CloseUnanswered) {
             ASSERT_TRUE(first.delivered) << first.error;
             EXPECT_EQ(first.body, "reply 1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the panel's close arrives
+            std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a pause: looked at before use
         } else {
             EXPECT_FALSE(first.delivered);
         }
