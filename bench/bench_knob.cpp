@@ -4,16 +4,17 @@
 // arrival with the wall clock read here right before the write.
 //   bench_knob [iterations]
 
+#include "boardini.h"
 #include "camsimprocess.h"
 #include "controller.h"
 #include "globals.h"
 #include "knobport.h"
 #include "mcusim.h"
+#include "panelcore.h"
 #include "uiglobals.h"
 #include "wiretiming.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,22 +60,17 @@ int main(int argc, char **argv)
     const quint16 udpPort = camsim.udpPort();
     const QString rs485 = camsim.pty(QStringLiteral("rs485"));
 
-    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
-    QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
     // RS-232 and RS-422 point at nothing: only the lines under test are opened.
-    ini.write(QStringLiteral("[board]\nrs232=/nonexistent/rs232\nrs422=/nonexistent/rs422\nrs485=%1\nmcu=%2\n"
-                             "searchAddress=127.0.0.1\nudpPort=%3\n")
-                  .arg(rs485, mcu.slavePath())
-                  .arg(freeUdpPort())
-                  .toUtf8());
-    ini.close();
-    qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
-    initGlobals();
-    initUiGlobals();
-    gPtzProtocol = new PTZProtocol(nullptr, true);
-    gController = new Controller;
+    if (!writeBoardIni(root.path(), {{QStringLiteral("rs232"), QStringLiteral("/nonexistent/rs232")},
+                                     {QStringLiteral("rs422"), QStringLiteral("/nonexistent/rs422")},
+                                     {QStringLiteral("rs485"), rs485},
+                                     {QStringLiteral("mcu"), mcu.slavePath()},
+                                     {QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
+                                     {QStringLiteral("udpPort"), QString::number(freeUdpPort())}})) {
+        std::fprintf(stderr, "board.ini not written\n");
+        return 1;
+    }
+    startPanelCore(root.path());
     CamDevice *cam = gCamDeviceList[2];
     cam->setCameraIPString(QStringLiteral("127.0.0.1"));
     cam->info.port = udpPort;
@@ -187,9 +183,6 @@ int main(int argc, char **argv)
     app.exec();
     driver.join();
 
-    delete gController;
-    gController = nullptr;
-    delete gPtzProtocol;
-    gPtzProtocol = nullptr;
+    stopPanelCore();
     return ok ? 0 : 1;
 }

@@ -5,14 +5,15 @@
 // links and controller. Frames are observed in camsim's JSON log.
 
 #include "board.h"
+#include "../common/boardini.h"
 #include "../common/camsimprocess.h"
+#include "../common/panelcore.h"
 #include "controller.h"
 #include "globals.h"
 #include "mcusim.h"
 #include "uiglobals.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,24 +43,20 @@ public:
                            QStringLiteral("rs485=visca:1")},
                           error))
             return false;
-        QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
         QDir(root.path()).mkpath(QStringLiteral("sys/class/backlight/backlight"));
-        QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
+        const QMap<QString, QString> board{
+            {QStringLiteral("rs232"), camsim.pty(QStringLiteral("rs232"))},
+            {QStringLiteral("rs422"), camsim.pty(QStringLiteral("rs422"))},
+            {QStringLiteral("rs485"), camsim.pty(QStringLiteral("rs485"))},
+            {QStringLiteral("mcu"), mcu.slavePath()},
+            {QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("searchPort"), QString::number(camsim.searchPort())},
+            {QStringLiteral("udpPort"), QString::number(freeUdpPort())}};
+        if (!writeBoardIni(root.path(), board)) {
+            *error = QStringLiteral("board.ini not written");
             return false;
-        ini.write(QStringLiteral("[board]\nrs232=%1\nrs422=%2\nrs485=%3\nmcu=%4\nsearchAddress=127.0.0.1\n"
-                                 "searchPort=%5\nudpPort=%6\n")
-                      .arg(camsim.pty(QStringLiteral("rs232")), camsim.pty(QStringLiteral("rs422")),
-                           camsim.pty(QStringLiteral("rs485")), mcu.slavePath())
-                      .arg(camsim.searchPort())
-                      .arg(freeUdpPort())
-                      .toUtf8());
-        ini.close();
-        qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
-        initGlobals();
-        initUiGlobals();
-        gPtzProtocol = new PTZProtocol(nullptr, true);
-        gController = new Controller;
+        }
+        startPanelCore(root.path());
         ipCam = gCamDeviceList.value(2);
         if (!ipCam) {
             *error = QStringLiteral("no camera record 2");
@@ -71,13 +68,7 @@ public:
         return true;
     }
 
-    void tearDown()
-    {
-        delete gController;
-        gController = nullptr;
-        delete gPtzProtocol;
-        gPtzProtocol = nullptr;
-    }
+    void tearDown() { stopPanelCore(); }
 
     // The plain VISCA-over-IP camera (record 2, RS-485 line for auxiliary frames), fresh state.
     void useIpCamera()

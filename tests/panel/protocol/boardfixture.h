@@ -3,10 +3,9 @@
 // VOREL_BOARD_ROOT, written before anything reads the board configuration
 // (it is cached on first use), with the search on loopback.
 
+#include "../common/boardini.h"
 #include "../common/freeudpport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,15 +17,10 @@ inline QTemporaryDir &boardRoot()
     return dir;
 }
 
-
 // Call first thing in main(). Extra keys go into [board] as given.
 inline void makeTestBoard(const QMap<QString, QString> &keys = {})
 {
     QTemporaryDir &root = boardRoot();
-    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
-    QFile f(root.path() + QStringLiteral("/etc/vorel/board.ini"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
     QMap<QString, QString> all{{QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
                                {QStringLiteral("searchPort"), QStringLiteral("9")},
                                {QStringLiteral("udpPort"), QString::number(freeUdpPort())},  // the board layer takes no port 0
@@ -35,9 +29,7 @@ inline void makeTestBoard(const QMap<QString, QString> &keys = {})
                                {QStringLiteral("rs485"), QStringLiteral("/nonexistent/rs485")}};
     for (auto it = keys.begin(); it != keys.end(); ++it)
         all[it.key()] = it.value();
-    f.write("[board]\n");
-    for (auto it = all.begin(); it != all.end(); ++it)
-        f.write(QStringLiteral("%1=%2\n").arg(it.key(), it.value()).toUtf8());
-    f.close();
+    if (!writeBoardIni(root.path(), all))
+        std::abort();
     qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
 }
