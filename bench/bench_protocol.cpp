@@ -3,14 +3,13 @@
 // right before the command is issued.
 //   bench_protocol [iterations]
 
+#include "boardini.h"
 #include "camsimprocess.h"
 #include "globals.h"
 #include "ptzprotocol.h"
 #include "wiretiming.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -41,16 +40,15 @@ int main(int argc, char **argv)
     const quint16 udpPort = sim.udpPort();
 
     // A simulated board pointing the serial lines at camsim; nothing leaves loopback.
-    QDir(root.path()).mkpath(QStringLiteral("etc/vorel"));
-    QFile ini(root.filePath(QStringLiteral("etc/vorel/board.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!writeBoardIni(root.path(), {{QStringLiteral("rs232"), rs232},
+                                     {QStringLiteral("rs422"), rs422},
+                                     {QStringLiteral("rs485"), QStringLiteral("/nonexistent")},
+                                     {QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")},
+                                     {QStringLiteral("searchPort"), QStringLiteral("9")},
+                                     {QStringLiteral("udpPort"), QString::number(freeUdpPort())}})) {
+        std::fprintf(stderr, "board.ini not written\n");
         return 1;
-    ini.write(QStringLiteral("[board]\nrs232=%1\nrs422=%2\nrs485=/nonexistent\nsearchAddress=127.0.0.1\nsearchPort=9\n"
-                             "udpPort=%3\n")
-                  .arg(rs232, rs422)
-                  .arg(freeUdpPort())
-                  .toUtf8());
-    ini.close();
+    }
     qputenv("VOREL_BOARD_ROOT", root.path().toUtf8());
     initGlobals();
 
