@@ -5,6 +5,7 @@
 // simulated board and reports when the main window first painted. The time is
 // taken from just before the process is started, so it includes loading.
 
+#include "boardini.h"
 #include "globals.h"
 #include "mainwindow.h"
 #ifdef HAVE_VOREL_PANEL_PROTOCOL
@@ -81,15 +82,9 @@ int child(int argc, char **argv)
 
 bool makeBoard(const QString &root)
 {
-    for (const char *d : {"etc/vorel", "oem/.config", "var/log", "tmp", "mnt/udisk", "opt/UI"})
+    for (const char *d : {"oem/.config", "var/log", "tmp", "mnt/udisk", "opt/UI"})
         QDir().mkpath(root + "/" + d);
-    QFile ini(root + "/etc/vorel/board.ini");
-    if (!ini.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray dev = (root + "/dev/none").toLocal8Bit();
-    ini.write("[board]\nrs232=" + dev + "0\nrs422=" + dev + "1\nrs485=" + dev + "2\nmcu=" + dev +
-              "3\nsearchAddress=127.0.0.1\n");
-    return true;
+    return writeBoardIni(root, boardWithoutLines(root));
 }
 
 double percentile(std::vector<double> v, double p)

@@ -19,3 +19,15 @@ inline bool writeBoardIni(const QString &root, const QMap<QString, QString> &key
         text += QStringLiteral("%1=%2\n").arg(it.key(), it.value()).toUtf8();
     return f.write(text) == text.size() && f.flush();
 }
+
+// Serial lines and the MCU pointed at devices that do not exist under root, the
+// search on loopback: a board for widget tests and start-up figures.
+inline QMap<QString, QString> boardWithoutLines(const QString &root)
+{
+    const QString dev = root + QStringLiteral("/dev/none");
+    return {{QStringLiteral("rs232"), dev + QLatin1Char('0')},
+            {QStringLiteral("rs422"), dev + QLatin1Char('1')},
+            {QStringLiteral("rs485"), dev + QLatin1Char('2')},
+            {QStringLiteral("mcu"), dev + QLatin1Char('3')},
+            {QStringLiteral("searchAddress"), QStringLiteral("127.0.0.1")}};
+}

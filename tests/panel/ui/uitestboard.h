@@ -3,13 +3,13 @@
 // devices that do not exist, stand-in board commands first on PATH, and the
 // process-wide state reset. Create it before anything reads the board.
 
+#include "../common/boardini.h"
 #include "globals.h"
 #include "settingsfiles.h"
 #include "uiglobals.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,16 +19,9 @@ public:
     UiTestBoard()
     {
         const QString root = dir.path();
-        QDir().mkpath(root + "/etc/vorel");
         QDir().mkpath(root + "/oem/.config/MyApp");
         QDir().mkpath(root + "/var/log");
-        QFile ini(root + "/etc/vorel/board.ini");
-        if (ini.open(QIODevice::WriteOnly)) {
-            const QByteArray dev = (root + "/dev/none").toLocal8Bit();
-            ini.write("[board]\nrs232=" + dev + "0\nrs422=" + dev + "1\nrs485=" + dev + "2\nmcu=" + dev +
-                      "3\nsearchAddress=127.0.0.1\n");
-            ini.close();  // board.ini is read right below
-        }
+        writeBoardIni(root, boardWithoutLines(root));
         qputenv("VOREL_BOARD_ROOT", root.toLocal8Bit());
         qputenv("HOME", (root + "/oem").toLocal8Bit());
         // Board commands (ifconfig, killall, udhcpc ...) must only reach the stand-ins.
