@@ -2,6 +2,7 @@
 if(TARGET vorel_panel_ui)
   add_executable(bench_camswitch ${CMAKE_CURRENT_LIST_DIR}/bench_camswitch.cpp)
   target_link_libraries(bench_camswitch PRIVATE vorel_panel_ui Qt5::Test)
+  target_include_directories(bench_camswitch PRIVATE ${CMAKE_SOURCE_DIR}/tests/panel/common)
   if(TARGET vorel_panel_protocol)
     target_link_libraries(bench_camswitch PRIVATE vorel_panel_protocol)
     target_compile_definitions(bench_camswitch PRIVATE HAVE_VOREL_PANEL_PROTOCOL=1)

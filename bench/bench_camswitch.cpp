@@ -5,6 +5,7 @@
 // slots IP cameras on loopback.
 
 #include "benchstats.h"
+#include "boardini.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "settingsfiles.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,16 +78,12 @@ int main(int argc, char **argv)
     qputenv("PATH", QByteArray(VOREL_BOARDSIM_BIN) + ":" + qgetenv("PATH"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char *sub : {"etc/vorel", "oem/.config/MyApp", "var/log", "tmp"})
+    for (const char *sub : {"oem/.config/MyApp", "var/log", "tmp"})
         QDir(root.path()).mkpath(QString::fromLatin1(sub));
-    {
-        QFile ini(root.path() + "/etc/vorel/board.ini");
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        const QByteArray none = (root.path() + "/dev/none").toLocal8Bit();
-        ini.write("[board]\nrs232=" + none + "a\nrs422=" + none + "b\nrs485=" + none + "c\nmcu=" + none +
-                  "d\nsearchAddress=127.0.0.1\nudpPort=0\n");
-    }
+    QMap<QString, QString> board = boardWithoutLines(root.path());
+    board.insert(QStringLiteral("udpPort"), QStringLiteral("0"));
+    if (!writeBoardIni(root.path(), board))
+        return 1;
     const int switches = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
 
     QApplication app(argc, argv);
