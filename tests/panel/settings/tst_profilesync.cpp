@@ -1,6 +1,9 @@
 // A profile load with and without "Sync profile to camera", through the real
 // protocol object, controller and UDP link, observed at the camera simulator.
 
+#include "../common/boardini.h"
+#include "../common/camsimprocess.h"
+
 #include "controller.h"
 #include "ctlcmd.h"
 #include "globals.h"
@@ -10,27 +13,8 @@
 #include "uiglobals.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QElapsedTimer>
-#include <QUdpSocket>
 #include <QtTest>
-
-namespace {
-struct CamsimFrame {
-    qint64 us;
-    QString hex;
-};
-
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return s.localPort();
-}
-}  // namespace
 
 class TestProfileSync : public QObject
 {
@@ -40,52 +24,27 @@ public:
 
 private:
     const TestBoardRoot &m_root;
-    QProcess m_camsim;
-    QString m_log;
-    quint16 m_camPort = 0;
+    CamSimProcess m_camsim;
 
-    QList<CamsimFrame> frames() const
+    QList<WireFrame> frames() const
     {
-        QList<CamsimFrame> out;
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (!o.isEmpty())
-                out.append({o.value("time_us").toVariant().toLongLong(), o.value("hex").toString().toLower()});
-        }
+        QList<WireFrame> out = m_camsim.frames();
+        for (WireFrame &f : out)
+            f.hex = f.hex.toLower();
         return out;
     }
 
 private slots:
     void initTestCase()
     {
-        const QString bin = qEnvironmentVariable("VOREL_BUILD_DIR") + "/tools/camsim/camsim";
-        if (!QFile::exists(bin))
-            QSKIP("camsim is not built");
-        m_log = m_root.path() + "/camsim.log";
-        m_camsim.start(bin, {"--log", m_log, "--udp", "127.0.0.1:0", "--no-search", "--no-lines"});
-        QVERIFY(m_camsim.waitForStarted(5000));
-        QByteArray out;
-        while (!out.contains("ready\n")) {
-            QVERIFY2(m_camsim.waitForReadyRead(10000), "camsim did not get ready");
-            out += m_camsim.readAllStandardOutput();
-        }
-        for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("udp "))
-                m_camPort = quint16(line.split(' ').value(1).mid(line.split(' ').value(1).lastIndexOf(':') + 1).toUInt());
-        QVERIFY(m_camPort != 0);
-
-        QDir(m_root.path()).mkpath("etc/vorel");
-        QFile ini(m_root.path() + "/etc/vorel/board.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[board]\nrs232=/nonexistent/a\nrs422=/nonexistent/b\nrs485=/nonexistent/c\n"
-                                 "mcu=/nonexistent/d\nsearchAddress=127.0.0.1\nsearchPort=%1\nudpPort=%2\n")
-                      .arg(freePort())
-                      .arg(freePort())
-                      .toUtf8());
-        ini.close();
+        QString error;
+        QVERIFY2(m_camsim.start(m_root.path() + "/camsim.log",
+                                {"--udp", "127.0.0.1:0", "--no-search", "--no-lines"}, &error),
+                 qPrintable(error));
+        QMap<QString, QString> board = boardWithoutLines(m_root.path());
+        board.insert("searchPort", QString::number(freeUdpPort()));
+        board.insert("udpPort", QString::number(freeUdpPort()));
+        QVERIFY(writeBoardIni(m_root.path(), board));
         initGlobals();
         initUiGlobals();
         gPtzProtocol = new PTZProtocol(nullptr, true);
@@ -93,7 +52,7 @@ private slots:
         CamDevice *cam = gCamDeviceList.value(2);
         QVERIFY(cam);
         cam->setCameraIPString("127.0.0.1");
-        cam->info.port = m_camPort;
+        cam->info.port = m_camsim.udpPort();
         cam->info.protocol = PROTOCOL_VISCA_IP;
         gCurrentCam = cam;
         gCurrentProtocol = PROTOCOL_VISCA_IP;
@@ -142,7 +101,7 @@ private slots:
         QCOMPARE(step, int(steps.size()));  // every step plus the resolution command
         QVERIFY(emitted.size() >= int(steps.size()) / 2);
 
-        QList<CamsimFrame> got;
+        QList<WireFrame> got;
         QTRY_VERIFY_WITH_TIMEOUT((got = frames().mid(before)).size() >= emitted.size(), 10000);
         QCOMPARE(got.size(), emitted.size());
         for (int i = 0; i < emitted.size(); ++i)
@@ -196,11 +155,6 @@ private slots:
         gController = nullptr;
         delete gPtzProtocol;
         gPtzProtocol = nullptr;
-        if (m_camsim.state() != QProcess::NotRunning) {
-            m_camsim.terminate();
-            if (!m_camsim.waitForFinished(3000))
-                m_camsim.kill();
-        }
     }
 };
 
