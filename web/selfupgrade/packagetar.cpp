@@ -1,7 +1,6 @@
 #include "packagetar.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "archivelib.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,29 +14,35 @@ namespace web::selfupgrade {
 
 std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &entries)
 {
-    std::unique_ptr<archive, int (*)(archive *)> a(archive_write_new(), &archive_write_free);
-    archive_write_add_filter_gzip(a.get());
-    archive_write_set_format_pax_restricted(a.get());
-    if (archive_write_open_filename(a.get(), outPath.c_str()) != ARCHIVE_OK)
-        return std::string("open ") + outPath + ": " + archive_error_string(a.get());
+    std::string loadError;
+    const ArchiveApi *api = archiveApi(&loadError);
+    if (!api)
+        return loadError;
+    const ArchiveApi &la = *api;
 
-    std::unique_ptr<archive_entry, void (*)(archive_entry *)> e(archive_entry_new(),
-                                                                &archive_entry_free);
+    std::unique_ptr<archive, int (*)(archive *)> a(la.archive_write_new(), la.archive_write_free);
+    la.archive_write_add_filter_gzip(a.get());
+    la.archive_write_set_format_pax_restricted(a.get());
+    if (la.archive_write_open_filename(a.get(), outPath.c_str()) != ARCHIVE_OK)
+        return std::string("open ") + outPath + ": " + la.archive_error_string(a.get());
+
+    std::unique_ptr<archive_entry, void (*)(archive_entry *)> e(la.archive_entry_new(),
+                                                                la.archive_entry_free);
     std::vector<char> buf(1 << 20);
     const time_t now = std::time(nullptr);
     for (const TarEntry &t : entries) {
-        archive_entry_clear(e.get());
-        archive_entry_set_pathname(e.get(), t.name.c_str());
-        archive_entry_set_mtime(e.get(), now, 0);
+        la.archive_entry_clear(e.get());
+        la.archive_entry_set_pathname(e.get(), t.name.c_str());
+        la.archive_entry_set_mtime(e.get(), now, 0);
         if (t.directory) {
-            archive_entry_set_filetype(e.get(), AE_IFDIR);
-            archive_entry_set_perm(e.get(), t.mode | 0700);
-            if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-                return std::string("header ") + t.name + ": " + archive_error_string(a.get());
+            la.archive_entry_set_filetype(e.get(), AE_IFDIR);
+            la.archive_entry_set_perm(e.get(), t.mode | 0700);
+            if (la.archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
+                return std::string("header ") + t.name + ": " + la.archive_error_string(a.get());
             continue;
         }
-        archive_entry_set_filetype(e.get(), AE_IFREG);
-        archive_entry_set_perm(e.get(), t.mode);
+        la.archive_entry_set_filetype(e.get(), AE_IFREG);
+        la.archive_entry_set_perm(e.get(), t.mode);
         std::ifstream src;
         la_int64_t size = static_cast<la_int64_t>(t.data.size());
         if (!t.sourcePath.empty()) {
@@ -49,12 +54,12 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
             if (!src)
                 return "open " + t.sourcePath + ": " + std::strerror(errno);
         }
-        archive_entry_set_size(e.get(), size);
-        if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-            return std::string("header ") + t.name + ": " + archive_error_string(a.get());
+        la.archive_entry_set_size(e.get(), size);
+        if (la.archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
+            return std::string("header ") + t.name + ": " + la.archive_error_string(a.get());
         if (t.sourcePath.empty()) {
-            if (!t.data.empty() && archive_write_data(a.get(), t.data.data(), t.data.size()) < 0)
-                return std::string("write ") + t.name + ": " + archive_error_string(a.get());
+            if (!t.data.empty() && la.archive_write_data(a.get(), t.data.data(), t.data.size()) < 0)
+                return std::string("write ") + t.name + ": " + la.archive_error_string(a.get());
         } else {
             la_int64_t left = size;
             while (left > 0) {
@@ -62,16 +67,16 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
                 auto n = static_cast<size_t>(src.gcount());
                 if (n == 0)
                     break;
-                if (archive_write_data(a.get(), buf.data(), n) < 0)
-                    return std::string("write ") + t.name + ": " + archive_error_string(a.get());
+                if (la.archive_write_data(a.get(), buf.data(), n) < 0)
+                    return std::string("write ") + t.name + ": " + la.archive_error_string(a.get());
                 left -= static_cast<la_int64_t>(n);
             }
             if (left != 0)
                 return "short read " + t.sourcePath;
         }
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK)
-        return std::string("close ") + outPath + ": " + archive_error_string(a.get());
+    if (la.archive_write_close(a.get()) != ARCHIVE_OK)
+        return std::string("close ") + outPath + ": " + la.archive_error_string(a.get());
     return {};
 }
 

@@ -1,7 +1,6 @@
 #include "packageuntar.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "archivelib.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,9 +16,9 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<archive, int (*)(archive *)>;
 
-std::string archiveError(archive *a, const std::string &what)
+std::string archiveError(const ArchiveApi &la, archive *a, const std::string &what)
 {
-    const char *e = archive_error_string(a);
+    const char *e = la.archive_error_string(a);
     return what + ": " + (e ? e : "unknown archive error");
 }
 
@@ -43,19 +42,19 @@ std::string normalise(const std::string &name)
     return out;
 }
 
-std::string copyData(archive *in, archive *out)
+std::string copyData(const ArchiveApi &la, archive *in, archive *out)
 {
     const void *buf = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        int r = archive_read_data_block(in, &buf, &size, &offset);
+        int r = la.archive_read_data_block(in, &buf, &size, &offset);
         if (r == ARCHIVE_EOF)
             return {};
         if (r < ARCHIVE_OK)
-            return archiveError(in, "read");
-        if (archive_write_data_block(out, buf, size, offset) < ARCHIVE_OK)
-            return archiveError(out, "write");
+            return archiveError(la, in, "read");
+        if (la.archive_write_data_block(out, buf, size, offset) < ARCHIVE_OK)
+            return archiveError(la, out, "write");
     }
 }
 
@@ -79,6 +78,12 @@ bool isSafeEntryName(const std::string &name)
 
 std::string UnTar(const std::string &package, const std::string &folder)
 {
+    std::string loadError;
+    const ArchiveApi *api = archiveApi(&loadError);
+    if (!api)
+        return loadError;
+    const ArchiveApi &la = *api;
+
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
         return "mkdir " + folder + ": " + std::strerror(errno);
     std::fprintf(stderr, "%s\n", folder.c_str());
@@ -88,56 +93,56 @@ std::string UnTar(const std::string &package, const std::string &folder)
         return "realpath " + folder + ": " + std::strerror(errno);
     const std::string base = resolved;
 
-    ArchivePtr in(archive_read_new(), &archive_read_free);
-    archive_read_support_filter_gzip(in.get());
-    archive_read_support_format_tar(in.get());
-    if (archive_read_open_filename(in.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK)
-        return archiveError(in.get(), "open " + package);
+    ArchivePtr in(la.archive_read_new(), la.archive_read_free);
+    la.archive_read_support_filter_gzip(in.get());
+    la.archive_read_support_format_tar(in.get());
+    if (la.archive_read_open_filename(in.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK)
+        return archiveError(la, in.get(), "open " + package);
 
-    ArchivePtr out(archive_write_disk_new(), &archive_write_free);
+    ArchivePtr out(la.archive_write_disk_new(), la.archive_write_free);
     // The names handed over are absolute (base + entry), so the absolute-path refusal is applied
     // to the entry name itself by isSafeEntryName; ".." and symlinks are refused by both layers.
-    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                                  | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                                  | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_UNLINK);
+    la.archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                     | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_UNLINK);
 
     for (;;) {
         archive_entry *entry = nullptr;
-        int r = archive_read_next_header(in.get(), &entry);
+        int r = la.archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_OK)
-            return archiveError(in.get(), "read " + package);
+            return archiveError(la, in.get(), "read " + package);
 
-        const char *raw = archive_entry_pathname(entry);
+        const char *raw = la.archive_entry_pathname(entry);
         const std::string name = raw ? raw : "";
         if (!isSafeEntryName(name))
             return "refused entry " + name + ": outside the folder";
         const std::string rel = normalise(name);
-        const auto type = archive_entry_filetype(entry);
+        const auto type = la.archive_entry_filetype(entry);
         const bool isDir = type == AE_IFDIR;
-        const bool isFile = type == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+        const bool isFile = type == AE_IFREG && la.archive_entry_hardlink(entry) == nullptr;
         if (rel.empty() || (!isDir && !isFile))
             continue; // links, devices and the like are never written
 
         const std::string path = base + "/" + rel;
-        archive_entry_set_pathname(entry, path.c_str());
-        archive_entry_set_perm(entry, isDir ? 0777 : (archive_entry_perm(entry) & 0777));
-        if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
-            return archiveError(out.get(), "create " + path);
+        la.archive_entry_set_pathname(entry, path.c_str());
+        la.archive_entry_set_perm(entry, isDir ? 0777 : (la.archive_entry_perm(entry) & 0777));
+        if (la.archive_write_header(out.get(), entry) < ARCHIVE_OK)
+            return archiveError(la, out.get(), "create " + path);
         if (isFile) {
-            std::string err = copyData(in.get(), out.get());
+            std::string err = copyData(la, in.get(), out.get());
             if (!err.empty())
                 return err;
             std::fprintf(stderr, "Write: %s\n", path.c_str());
         } else {
             std::fprintf(stderr, "Mkdir: %s\n", path.c_str());
         }
-        if (archive_write_finish_entry(out.get()) < ARCHIVE_OK)
-            return archiveError(out.get(), "finish " + path);
+        if (la.archive_write_finish_entry(out.get()) < ARCHIVE_OK)
+            return archiveError(la, out.get(), "finish " + path);
     }
-    if (archive_write_close(out.get()) != ARCHIVE_OK)
-        return archiveError(out.get(), "close");
+    if (la.archive_write_close(out.get()) != ARCHIVE_OK)
+        return archiveError(la, out.get(), "close");
     return {};
 }
 

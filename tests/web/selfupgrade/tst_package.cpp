@@ -1,3 +1,4 @@
+#include "archivelib.h"
 #include "packagemanifest.h"
 #include "packagebuilder.h"
 #include "packagecrypto.h"
@@ -165,4 +166,19 @@ TEST(Untar, NeverWritesThroughALinkInTheFolder)
         EXPECT_FALSE(fs::is_symlink(folder + "/lnk"));
         EXPECT_EQ(readFile(folder + "/lnk/x"), "evil");
     }
+}
+
+TEST(ArchiveLibrary, LoadFailuresAreErrorsNotCrashes)
+{
+    std::string error;
+    EXPECT_EQ(loadArchiveApi("libvorel-no-such-archive.so.13", &error), nullptr);
+    EXPECT_NE(error.find("libvorel-no-such-archive.so.13"), std::string::npos) << error;
+    // A library that loads but lacks the entry points: the first missing function is named.
+    error.clear();
+    EXPECT_EQ(loadArchiveApi("libc.so.6", &error), nullptr);
+    EXPECT_NE(error.find("archive_error_string"), std::string::npos) << error;
+    error.clear();
+    const ArchiveApi *api = archiveApi(&error);
+    ASSERT_NE(api, nullptr) << error;
+    EXPECT_EQ(archiveApi(&error), api);
 }

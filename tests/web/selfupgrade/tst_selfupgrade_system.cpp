@@ -74,6 +74,11 @@ TarEntry manifestOf(const std::vector<std::pair<std::string, std::string>> &file
     return tarFile(kManifestName, encodeManifest(list, web::kDefaultPackageKey).value());
 }
 
+bool mapsLibrary(pid_t pid, const std::string &name)
+{
+    return readFile("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
 class SelfUpgradeSystem : public ::testing::Test
 {
 protected:
@@ -168,6 +173,8 @@ TEST_F(SelfUpgradeSystem, RefusedPackagesLeaveNothingBehind)
         {"dotdot entry", {tarFile(kProgram, prog, 0755), tarFile("../x", "evil", 0755), manifestOf({{kProgram, prog}})}, "verify fail"},
         {"not an archive", {}, "verify fail"},
     };
+    // The archive library is loaded by the first verification, not at start (idle memory).
+    EXPECT_FALSE(mapsLibrary(service->pid(), "libarchive.so"));
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -181,6 +188,7 @@ TEST_F(SelfUpgradeSystem, RefusedPackagesLeaveNothingBehind)
     }
     // The service went on serving with the old program.
     EXPECT_EQ(waitForIdcode(kPort, std::chrono::seconds(2)), idcode);
+    EXPECT_TRUE(mapsLibrary(service->pid(), "libarchive.so"));
     EXPECT_TRUE(readFile(installed) == readFile(webBinary()));
 }
 
