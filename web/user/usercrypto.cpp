@@ -49,37 +49,47 @@ std::string encode(std::string_view data, const char *alphabet, bool pad)
     return out;
 }
 
-int indexOf(const char *alphabet, char c)
+// Symbol value per byte, -1 outside the alphabet; indexed by the unsigned byte so bytes above
+// 0x7F are plain misses.
+using DecodeTable = std::array<signed char, 256>;
+
+constexpr DecodeTable makeDecodeTable(const char *alphabet)
 {
+    DecodeTable t{};
+    for (auto &v : t)
+        v = -1;
     for (int k = 0; k < 64; ++k)
-        if (alphabet[k] == c)
-            return k;
-    return -1;
+        t[static_cast<unsigned char>(alphabet[k])] = static_cast<signed char>(k);
+    return t;
 }
+
+constexpr DecodeTable kStdDecode = makeDecodeTable(kStd);
+constexpr DecodeTable kUrlDecode = makeDecodeTable(kUrl);
 
 // Decodes symbols (no padding characters) of one alphabet; rejects a dangling single symbol and
 // non-zero trailing bits, so every text has exactly one accepted spelling.
-std::optional<std::string> decodeSymbols(std::string_view sym, const char *alphabet)
+std::optional<std::string> decodeSymbols(std::string_view sym, const DecodeTable &table)
 {
     if (sym.size() % 4 == 1)
         return std::nullopt;
-    std::string out;
-    out.reserve(sym.size() * 3 / 4);
+    std::string out(sym.size() * 3 / 4, '\0');
+    std::size_t n = 0;
     unsigned acc = 0;
     int bits = 0;
     for (char c : sym) {
-        const int v = indexOf(alphabet, c);
+        const int v = table[static_cast<unsigned char>(c)];
         if (v < 0)
             return std::nullopt;
         acc = (acc << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
+            out[n++] = static_cast<char>((acc >> bits) & 0xFF);
         }
     }
     if (bits > 0 && (acc & ((1u << bits) - 1)) != 0)
         return std::nullopt;
+    out.resize(n);
     return out;
 }
 
@@ -162,12 +172,12 @@ std::optional<std::string> base64Decode(std::string_view text)
     while (pad < 2 && pad < sym.size() && sym[sym.size() - 1 - pad] == '=')
         ++pad;
     sym.resize(sym.size() - pad);
-    return decodeSymbols(sym, kStd);
+    return decodeSymbols(sym, kStdDecode);
 }
 
 std::string base64UrlEncode(std::string_view data) { return encode(data, kUrl, false); }
 
-std::optional<std::string> base64UrlDecode(std::string_view text) { return decodeSymbols(text, kUrl); }
+std::optional<std::string> base64UrlDecode(std::string_view text) { return decodeSymbols(text, kUrlDecode); }
 
 std::string randomFrom(std::string_view alphabet, std::size_t n)
 {

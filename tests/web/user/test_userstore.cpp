@@ -222,3 +222,19 @@ TEST(UserCrypto, Base64RejectsMalformedText)
     for (const char *bad : {"aGVsbG8", "aGVsbG8==", "aGV=bG8=", "aGVsbG9=", "a===", "aGVs bG8="})
         EXPECT_FALSE(base64Decode(bad)) << bad;
 }
+
+TEST(UserCrypto, Base64UrlDecodesEveryByteAndRejectsForeignSymbols)
+{
+    using namespace std::string_literals;
+    using web::user::crypto::base64UrlDecode;
+    using web::user::crypto::base64UrlEncode;
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    for (std::size_t len : {0u, 1u, 2u, 3u, 255u, 256u})
+        EXPECT_EQ(base64UrlDecode(base64UrlEncode(all.substr(0, len))), all.substr(0, len)) << len;
+    EXPECT_EQ(base64UrlDecode("-_8"), "\xfb\xff"s);
+    // Standard-alphabet symbols, padding, bytes above 0x7F, NUL, a dangling symbol, set trailing bits.
+    for (const std::string &bad : {"ab+c"s, "ab/c"s, "YQ=="s, "YQ\xc3\xa9"s, "\xffYQ"s, "YQ\0"s, "YWJjZ"s, "YR"s})
+        EXPECT_FALSE(base64UrlDecode(bad)) << bad;
+}
