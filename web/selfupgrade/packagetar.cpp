@@ -12,6 +12,15 @@
 
 namespace web::selfupgrade {
 
+namespace {
+// libarchive may have no message for a failure; a null pointer must not reach std::string.
+std::string errorText(const ArchiveApi &la, archive *a)
+{
+    const char *e = la.archive_error_string(a);
+    return e ? e : "unknown archive error";
+}
+}  // namespace
+
 std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &entries)
 {
     std::string loadError;
@@ -24,7 +33,7 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
     la.archive_write_add_filter_gzip(a.get());
     la.archive_write_set_format_pax_restricted(a.get());
     if (la.archive_write_open_filename(a.get(), outPath.c_str()) != ARCHIVE_OK)
-        return std::string("open ") + outPath + ": " + la.archive_error_string(a.get());
+        return std::string("open ") + outPath + ": " + errorText(la, a.get());
 
     std::unique_ptr<archive_entry, void (*)(archive_entry *)> e(la.archive_entry_new(),
                                                                 la.archive_entry_free);
@@ -38,7 +47,7 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
             la.archive_entry_set_filetype(e.get(), AE_IFDIR);
             la.archive_entry_set_perm(e.get(), t.mode | 0700);
             if (la.archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-                return std::string("header ") + t.name + ": " + la.archive_error_string(a.get());
+                return std::string("header ") + t.name + ": " + errorText(la, a.get());
             continue;
         }
         la.archive_entry_set_filetype(e.get(), AE_IFREG);
@@ -56,10 +65,10 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
         }
         la.archive_entry_set_size(e.get(), size);
         if (la.archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-            return std::string("header ") + t.name + ": " + la.archive_error_string(a.get());
+            return std::string("header ") + t.name + ": " + errorText(la, a.get());
         if (t.sourcePath.empty()) {
             if (!t.data.empty() && la.archive_write_data(a.get(), t.data.data(), t.data.size()) < 0)
-                return std::string("write ") + t.name + ": " + la.archive_error_string(a.get());
+                return std::string("write ") + t.name + ": " + errorText(la, a.get());
         } else {
             la_int64_t left = size;
             while (left > 0) {
@@ -68,7 +77,7 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
                 if (n == 0)
                     break;
                 if (la.archive_write_data(a.get(), buf.data(), n) < 0)
-                    return std::string("write ") + t.name + ": " + la.archive_error_string(a.get());
+                    return std::string("write ") + t.name + ": " + errorText(la, a.get());
                 left -= static_cast<la_int64_t>(n);
             }
             if (left != 0)
@@ -76,7 +85,7 @@ std::string writeTarGz(const std::string &outPath, const std::vector<TarEntry> &
         }
     }
     if (la.archive_write_close(a.get()) != ARCHIVE_OK)
-        return std::string("close ") + outPath + ": " + la.archive_error_string(a.get());
+        return std::string("close ") + outPath + ": " + errorText(la, a.get());
     return {};
 }
 
