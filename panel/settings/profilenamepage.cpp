@@ -2,6 +2,7 @@
 
 #include "board.h"
 #include "globals.h"
+#include "overlaywidgets.h"
 #include "uiglobals.h"
 
 #include <QLabel>
@@ -10,28 +11,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr char kButtonStyle[] =
-    "border:2px solid rgb(200, 200, 200) ;color :white ; font-weight: bold ;font-size:20px ; border-radius:10%; ";
-
-QLabel *label(QWidget *parent, const QString &text, QRect g, int px, bool centred = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(g);
-    l->setStyleSheet(QStringLiteral("color:white; border: none;%1 font-weight: bold ;font-size:%2px ; ")
-                         .arg(centred ? QStringLiteral("qproperty-alignment: 'AlignCenter';") : QString())
-                         .arg(px));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, QRect g)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setGeometry(g);
-    b->setStyleSheet(QLatin1String(kButtonStyle));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 void icon(QWidget *parent, const QString &image, int x, int y, int w, int h)
 {
     auto *l = new QLabel(parent);
@@ -44,22 +23,20 @@ void icon(QWidget *parent, const QString &image, int x, int y, int w, int h)
 
 ProfileNamePage::ProfileNamePage(QWidget *parent) : QWidget(parent)
 {
-    setWindowFlag(Qt::Window, true);
-    setFixedSize(480, 850);
-    setStyleSheet(QStringLiteral("background-color:black;"));
-    label(this, QStringLiteral("Creat a name for saving the profile"), QRect(40, 30, 401, 21), 16, true);
-    label(this, QStringLiteral("Profile Name："), QRect(20, 120, 141, 21), 16);
+    overlay::makeOverlay(this);
+    overlay::label(this, QStringLiteral("Creat a name for saving the profile"), QRect(40, 30, 401, 21), 16);
+    overlay::label(this, QStringLiteral("Profile Name："), QRect(20, 120, 141, 21), 16, false);
     m_field = new QLineEdit(this);
     m_field->setGeometry(170, 120, 121, 21);
     m_field->setStyleSheet(QStringLiteral("color:white; border: none; font-weight: bold ;font-size:16px; "));
     m_field->setReadOnly(true);  // only the knobs write the name
-    label(this, QStringLiteral("select letter/digit"), QRect(20, 180, 141, 21), 14);
-    label(this, QStringLiteral("go next/prev char"), QRect(270, 180, 161, 21), 14);
+    overlay::label(this, QStringLiteral("select letter/digit"), QRect(20, 180, 141, 21), 14, false);
+    overlay::label(this, QStringLiteral("go next/prev char"), QRect(270, 180, 161, 21), 14, false);
     icon(this, QStringLiteral("/opt/UI/-04.png"), 166, 175, 38, 31);
     icon(this, QStringLiteral("/opt/UI/-03.png"), 226, 175, 31, 38);
-    m_clear = button(this, QStringLiteral("Clear"), QRect(330, 100, 101, 51));
-    m_accept = button(this, QStringLiteral("Accept"), QRect(70, 290, 131, 71));
-    m_cancel = button(this, QStringLiteral("Cancel"), QRect(260, 290, 131, 71));
+    m_clear = overlay::button(this, QStringLiteral("Clear"), QRect(330, 100, 101, 51));
+    m_accept = overlay::button(this, QStringLiteral("Accept"), QRect(70, 290, 131, 71));
+    m_cancel = overlay::button(this, QStringLiteral("Cancel"), QRect(260, 290, 131, 71));
     connect(m_clear, &QPushButton::clicked, this, &ProfileNamePage::slot_clear);
     connect(m_accept, &QPushButton::clicked, this, &ProfileNamePage::accepted);
     connect(m_cancel, &QPushButton::clicked, this, &ProfileNamePage::closeEntry);

@@ -1,50 +1,21 @@
 #include "profileprompts.h"
 
 #include "globals.h"
+#include "overlaywidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-constexpr char kLabelStyle[] =
-    "color:white; border: none;qproperty-alignment: 'AlignCenter';font-weight: bold ;font-size:20px ; ";
-constexpr char kButtonStyle[] =
-    "border:2px solid rgb(200, 200, 200) ;color :white ; font-weight: bold ;font-size:20px ; border-radius:10%; ";
-
-void overlay(QWidget *w)
-{
-    w->setWindowFlag(Qt::Window, true);
-    w->setFixedSize(480, 850);
-    w->setStyleSheet(QStringLiteral("background-color:black;"));
-}
-
-QLabel *label(QWidget *parent, const QString &text, QRect g)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(g);
-    l->setStyleSheet(QLatin1String(kLabelStyle));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, QRect g)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setGeometry(g);
-    b->setStyleSheet(QLatin1String(kButtonStyle));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-}  // namespace
 
 SavePromptBox::SavePromptBox(QWidget *parent) : QWidget(parent)
 {
-    overlay(this);
-    label(this, QStringLiteral("Settings saved on current label"), QRect(40, 200, 400, 30));
-    label(this, QStringLiteral("Do you also want to save current \nlabel settings to a profile ?"),
+    overlay::makeOverlay(this);
+    overlay::label(this, QStringLiteral("Settings saved on current label"), QRect(40, 200, 400, 30));
+    overlay::label(this, QStringLiteral("Do you also want to save current \nlabel settings to a profile ?"),
           QRect(40, 300, 400, 60));
-    m_yes = button(this, QStringLiteral("Yes"), QRect(90, 430, 141, 71));
-    m_skip = button(this, QStringLiteral("Skip"), QRect(250, 430, 141, 71));
+    m_yes = overlay::button(this, QStringLiteral("Yes"), QRect(90, 430, 141, 71));
+    m_skip = overlay::button(this, QStringLiteral("Skip"), QRect(250, 430, 141, 71));
     connect(m_yes, &QPushButton::clicked, this, [this] {
         close();
         emit yes();
@@ -57,16 +28,16 @@ SavePromptBox::SavePromptBox(QWidget *parent) : QWidget(parent)
 
 SyncCameraPage::SyncCameraPage(QWidget *parent) : QWidget(parent)
 {
-    overlay(this);
-    label(this, QStringLiteral("Sync Camera(s) to \n current RCP settings?"), QRect(90, 20, 281, 51));
-    m_result = label(this, QStringLiteral("Sync in progress"), QRect(90, 280, 281, 31));
+    overlay::makeOverlay(this);
+    overlay::label(this, QStringLiteral("Sync Camera(s) to \n current RCP settings?"), QRect(90, 20, 281, 51));
+    m_result = overlay::label(this, QStringLiteral("Sync in progress"), QRect(90, 280, 281, 31));
     m_result->hide();
     m_current = new QRadioButton(QStringLiteral("Sync Current Camera Only"), this);
     m_current->setGeometry(50, 220, 331, 31);
     m_current->setStyleSheet(QStringLiteral("color:white; font-weight: bold ;font-size:20px ;"));
     m_current->setFocusPolicy(Qt::NoFocus);
-    m_syncButton = button(this, QStringLiteral("Sync"), QRect(60, 330, 141, 71));
-    m_skipButton = button(this, QStringLiteral("Skip"), QRect(270, 330, 141, 71));
+    m_syncButton = overlay::button(this, QStringLiteral("Sync"), QRect(60, 330, 141, 71));
+    m_skipButton = overlay::button(this, QStringLiteral("Skip"), QRect(270, 330, 141, 71));
     connect(m_syncButton, &QPushButton::clicked, this, &SyncCameraPage::onSync);
     connect(m_skipButton, &QPushButton::clicked, this, [this] {
         syncOffer = false;

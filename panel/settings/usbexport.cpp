@@ -1,5 +1,7 @@
 #include "usbexport.h"
 
+#include "overlaywidgets.h"
+
 #include "board.h"
 #include "settingsfiles.h"
 #include "settingsnames.h"
@@ -24,18 +26,9 @@ Q_LOGGING_CATEGORY(lcUsbExport, "vorel.usbexport")
 
 UsbNoticeBox::UsbNoticeBox(QWidget *parent) : QWidget(parent)
 {
-    setWindowFlag(Qt::Window, true);
-    setFixedSize(480, 850);
-    setStyleSheet(QStringLiteral("background-color:black;"));
-    m_label = new QLabel(QStringLiteral("Save success,file name is RCPConfigs.pk"), this);
-    m_label->setGeometry(40, 200, 400, 100);
-    m_label->setStyleSheet(QStringLiteral(
-        "color:white; border: none;qproperty-alignment: 'AlignCenter';font-weight: bold ;font-size:20px ; "));
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setGeometry(170, 430, 141, 71);
-    m_ok->setStyleSheet(QStringLiteral(
-        "border:2px solid rgb(200, 200, 200) ;color :white ; font-weight: bold ;font-size:20px ; border-radius:10%; "));
-    m_ok->setFocusPolicy(Qt::NoFocus);
+    overlay::makeOverlay(this);
+    m_label = overlay::label(this, QStringLiteral("Save success,file name is RCPConfigs.pk"), QRect(40, 200, 400, 100));
+    m_ok = overlay::button(this, QStringLiteral("OK"), QRect(170, 430, 141, 71));
     connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
 }
 

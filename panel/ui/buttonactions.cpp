@@ -202,8 +202,7 @@ void ButtonActions::apply()
     if (viscatype == QLatin1String("485")) {
         gCurrentProtocol = PROTOCOL_VISCA;
         gCurrentCam = gCamDeviceList.value(3, gCurrentCam);
-        if (camidint >= 0 && camidint < settings::kRs485AddressCount)
-            rs485camidlist[static_cast<size_t>(camidint)] = 0;
+        markRs485Address(camidint, false);
         rs485camidliststring = rs485ListString();
         settings::saveRs485List(rs485camidlist);
     } else if (viscatype == QLatin1String("ip")) {
@@ -266,8 +265,8 @@ void ButtonActions::cancelLinkType()
         return;
     const int slot = w->currentSlot;
     const settings::SlotSetup s = settings::loadSlotSetup(slot);
-    if (s.viscatype == QLatin1String("485") && s.camidint >= 0 && s.camidint < settings::kRs485AddressCount)
-        rs485camidlist[static_cast<size_t>(s.camidint)] = 0;
+    if (s.viscatype == QLatin1String("485"))
+        markRs485Address(s.camidint, false);
     // The choice below stores the slot it "leaves" (this one) from the globals:
     // put the stored set-up back first so nothing chosen during the set-up sticks.
     viscatype = s.viscatype;
@@ -309,11 +308,7 @@ void ButtonActions::chooseSearchResult()
 
 void ButtonActions::allocateRs485()
 {
-    unchoosedrs485camidlist = {0};
-    for (int a = 1; a <= 7; ++a) {
-        if (rs485camidlist[static_cast<size_t>(a)] == 1)
-            unchoosedrs485camidlist << a;
-    }
+    rebuildFreeRs485List();
     if (unchoosedrs485camidlist.size() < 2) {
         if (auto *l = qobject_cast<QLabel *>(w->pageLabel(LabelLinkMessage))) {
             l->setText(QStringLiteral("VISCA over RS485 ID is full"));

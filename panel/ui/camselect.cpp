@@ -29,6 +29,14 @@ using namespace pagemodel;
 
 CameraSelection::CameraSelection(MainWindow *window) : QObject(window), w(window) {}
 
+settings::PageFlags CameraSelection::pageFlags() const
+{
+    const ModeFlags &f = w->flags;
+    return {f.expautoflag, f.zfautoflag,  f.wbautoflag, f.wbmanuflag,           f.vflipflag,
+            f.hflipflag,   f.infflag,     f.autoinfflag, f.osdonflag,           f.matrixfirstclickflag,
+            f.dzoomflag,   tiltreverseflag, panreverseflag};
+}
+
 settings::PageState CameraSelection::capturePageState() const
 {
     settings::PageState st;
@@ -42,10 +50,7 @@ settings::PageState CameraSelection::capturePageState() const
         bs.enabled = b->isEnabled();
         st.buttons.emplace(id, std::move(bs));
     }
-    const ModeFlags &f = w->flags;
-    st.flags = {f.expautoflag, f.zfautoflag,  f.wbautoflag, f.wbmanuflag,           f.vflipflag,
-                f.hflipflag,   f.infflag,     f.autoinfflag, f.osdonflag,           f.matrixfirstclickflag,
-                f.dzoomflag,   tiltreverseflag, panreverseflag};
+    st.flags = pageFlags();
     st.values = w->values;
     st.values.autowbmode = w->autowbmode;
     st.knobs = {wb1clickedid, wb2clickedid, exp1clickedid, exp2clickedid, zf1clickedid,
@@ -213,18 +218,28 @@ void CameraSelection::choose(int id)
     }
 }
 
-void curlabeldatainit(MainWindow *w)
+void redrawPageState(MainWindow *w)
 {
-    for (int id = 0; id < 250; ++id) {
-        if (id >= 114 && id <= 118)
-            continue;
-        w->buttoninit(id);
-    }
-    w->flaginit();
-    w->datainit();
     w->dataexchange();
     w->settextinit();
     w->favpagestate();
     for (int id : toggleButtonIds)
         w->buttonstate(id);
+}
+
+void resetToModelDefaults(MainWindow *w)
+{
+    w->flaginit();
+    w->datainit();
+    redrawPageState(w);
+}
+
+void curlabeldatainit(MainWindow *w, bool keepSyncOption)
+{
+    for (int id = 0; id < 250; ++id) {
+        if ((id >= 114 && id <= 118) || (keepSyncOption && id == 222))
+            continue;
+        w->buttoninit(id);
+    }
+    resetToModelDefaults(w);
 }

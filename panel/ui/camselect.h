@@ -24,6 +24,8 @@ public:
     // The page state of the window as stored per slot, and back. Restoring
     // also writes the stored camera values into the current record.
     settings::PageState capturePageState() const;
+    // The mode flags alone, reverse flags included (what a sync sends).
+    settings::PageFlags pageFlags() const;
     void restorePageState(const settings::PageState &state);
 
 private:
@@ -35,8 +37,14 @@ private:
     bool searchPending = false;
 };
 
-// Resets the page state to the model defaults.
-void curlabeldatainit(MainWindow *w);
+// Redraws every page from the window's modes and the current camera record.
+void redrawPageState(MainWindow *w);
+// Modes, knob choices, favourites and the current record back to the model
+// defaults, then redrawn. The page buttons keep their looks.
+void resetToModelDefaults(MainWindow *w);
+// Resets the page state to the model defaults, page buttons included (the
+// "Sync profile to camera" option stays as it is when keepSyncOption is set).
+void curlabeldatainit(MainWindow *w, bool keepSyncOption = false);
 
 namespace camselect {
 // Stored display values back into a camera state record, for the camera

@@ -5,6 +5,7 @@
 
 #include "board.h"
 #include "camdevice.h"
+#include "camselect.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "matrix.h"
@@ -34,13 +35,7 @@ void ButtonActions::factoryReset()
 
     for (int id = 1; id <= MainWindow::kCameraCount; ++id)
         w->cameraButton(id)->setText(QString());
-    w->flaginit();
-    w->datainit();
-    w->dataexchange();
-    w->settextinit();
-    w->favpagestate();
-    for (int id : toggleButtonIds)
-        w->buttonstate(id);
+    resetToModelDefaults(w);
 
     w->slotSavedFlags.clear();
     w->slotLabels.clear();

@@ -210,12 +210,9 @@ void ButtonActions::holdCameraKey(int slot)
     w->ui->campageinc->setEnabled(false);
     w->ui->campagedec->setEnabled(false);
     w->ui->label->setStyleSheet(QString::fromUtf8(style::kStatusOrange));
-    if (viscatype == QLatin1String("485")) {
-        const int addr = settings::loadSlotSetup(slot).camidint;
-        // Its own address is free again while the slot is set up anew.
-        if (addr >= 0 && addr < settings::kRs485AddressCount)
-            rs485camidlist[static_cast<size_t>(addr)] = 1;
-    }
+    // Its own address is free again while the slot is set up anew.
+    if (viscatype == QLatin1String("485"))
+        markRs485Address(settings::loadSlotSetup(slot).camidint, true);
     w->showPage(LinkTypePage);
     profiles->offerSync();
 }

@@ -38,12 +38,6 @@ constexpr char kBoxUsable[] =
 constexpr char kBoxGrey[] =
     "QCheckBox::indicator{ border: 2px solid grey;background-color:black; } \n "
     "QCheckBox{color:grey;font-weight: bold ;font-size:16px ;}";
-
-void markRs485(int address, int flag)
-{
-    if (address >= 0 && address < settings::kRs485AddressCount)
-        rs485camidlist[static_cast<size_t>(address)] = flag;
-}
 }  // namespace
 
 ProfileActions::ProfileActions(MainWindow *window, CameraSelection *cameras)
@@ -108,11 +102,6 @@ bool ProfileActions::handle(int id)
     default:
         return false;
     }
-}
-
-settings::PageFlags ProfileActions::pageFlags() const
-{
-    return cams->capturePageState().flags;
 }
 
 void ProfileActions::openSavePrompt()
@@ -227,11 +216,13 @@ void ProfileActions::loadProfile()
         return;
     }
     QLabel *notice = w->loadSyncNotice;
-    if (w->syncProfileToCamera) {
-        notice->setText(QStringLiteral("Wait for Restart"));
+    auto showNotice = [notice](const QString &text) {
+        notice->setText(text);
         notice->show();
         notice->raise();
-    }
+    };
+    if (w->syncProfileToCamera)
+        showNotice(QStringLiteral("Wait for Restart"));
     w->modelDataDirty = true;
 
     const std::optional<profiles::ProfileData> d = profiles::readProfileForLoad(slot, camidint);
@@ -241,13 +232,7 @@ void ProfileActions::loadProfile()
         cammodel = s.cammodel;
         resolution = s.resolution;
         framerate = s.framerate;
-        for (int id = 0; id < 250; ++id) {
-            if ((id >= 114 && id <= 118) || id == 222)
-                continue;
-            w->buttoninit(id);
-        }
-        w->flaginit();
-        w->datainit();
+        curlabeldatainit(w, true);
     } else {
         viscatype = d->setup.viscatype;
         cammodel = d->setup.cammodel;
@@ -259,25 +244,15 @@ void ProfileActions::loadProfile()
         // the stored values go into the camera record; the window is then
         // redrawn from them (resetting the modes here would throw the profile away).
         cams->restorePageState(d->page);
-        w->dataexchange();
+        redrawPageState(w);
     }
-    w->settextinit();
-    w->favpagestate();
-    for (int id : toggleButtonIds)
-        w->buttonstate(id);
 
     if (w->syncProfileToCamera) {
         profiles::LoadSyncHooks hooks = profiles::controllerLoadHooks();
-        hooks.showNotice = [notice](const QString &text) {
-            notice->setText(text);
-            notice->show();
-            notice->raise();
-        };
+        hooks.showNotice = showNotice;
         hooks.hideNotice = [notice] { notice->hide(); };
-        const settings::PageFlags flags = pageFlags();
-        if (gCurrentCam)
-            gCurrentCam->info.camAddr = static_cast<uint8_t>(camidint);
-        profiles::syncAfterLoad(cammodel, viscatype, flags, w->autowbmode, profiles::controllerActions(), hooks);
+        profiles::syncAfterLoad(cammodel, viscatype, cams->pageFlags(), w->autowbmode, profiles::controllerActions(),
+                                hooks);
         w->syncCameraPage->syncOffer = false;
         notice->hide();
     }
@@ -304,7 +279,7 @@ void ProfileActions::copyToSelected()
     const bool serial = viscatype == QLatin1String("485");
     // The source keeps its address while the panel moves on to the first target.
     if (serial && !w->cameraButton(w->currentSlot)->text().isEmpty())
-        markRs485(settings::loadSlotSetup(w->currentSlot).camidint, 0);
+        markRs485Address(settings::loadSlotSetup(w->currentSlot).camidint, false);
     for (QAbstractButton *box : w->profileCheckGroup->buttons())
         box->setChecked(false);
     QAbstractButton *first = w->cameraButton(targets.first());
@@ -313,12 +288,8 @@ void ProfileActions::copyToSelected()
 
     if (serial) {
         // The target is set up anew: its own address is free for it again.
-        markRs485(settings::loadSlotSetup(w->currentSlot).camidint, 1);
-        unchoosedrs485camidlist = {0};
-        for (int a = 1; a <= 7; ++a) {
-            if (rs485camidlist[static_cast<size_t>(a)] == 1)
-                unchoosedrs485camidlist << a;
-        }
+        markRs485Address(settings::loadSlotSetup(w->currentSlot).camidint, true);
+        rebuildFreeRs485List();
         if (!unchoosedrs485camidlist.mid(1).contains(camidint) && unchoosedrs485camidlist.size() > 1) {
             camidint = unchoosedrs485camidlist.at(1);
             camid = QString::number(camidint);
@@ -330,7 +301,7 @@ void ProfileActions::copyToSelected()
 
 void ProfileActions::slot_sync(int ms)
 {
-    profiles::slot_sync(ms, cammodel, viscatype, pageFlags(), w->autowbmode);
+    profiles::slot_sync(ms, cammodel, viscatype, cams->pageFlags(), w->autowbmode);
 }
 
 void ProfileActions::offerSync()

@@ -6,8 +6,6 @@
 // library; this unit gathers the window's state for them and puts the result
 // back on the buttons.
 
-#include "pagestate.h"
-
 #include <QObject>
 
 class CameraSelection;
@@ -40,7 +38,6 @@ private:
     void openCopyPage();
     void loadProfile();
     void copyToSelected();
-    settings::PageFlags pageFlags() const;
 
     MainWindow *w;
     CameraSelection *cams;
