@@ -229,6 +229,16 @@ SlotSetup currentSlotSetup()
     return r;
 }
 
+void setCurrentSlotSetup(const SlotSetup &setup)
+{
+    viscatype = setup.viscatype;
+    cammodel = setup.cammodel;
+    resolution = setup.resolution;
+    framerate = setup.framerate;
+    RCPidint = setup.RCPidint;
+    camidint = setup.camidint;
+}
+
 void savecurrentlabel(int slot, QStringList &savedFlags, const SlotSetup &setup, const PageState &state)
 {
     if (slot < 1 || slot >= kSlotTableSize) {

@@ -77,6 +77,9 @@ void saveSlotSetup(int slot, const SlotSetup &setup, bool withIds = true);
 void saveSlotIds(int slot, int rcpId, int camId);
 // The set-up of the current camera from the shared globals and the current record.
 SlotSetup currentSlotSetup();
+// Link, model, format and ids of `setup` into the shared globals (the camera
+// record's IP address is the caller's: not every caller takes it).
+void setCurrentSlotSetup(const SlotSetup &setup);
 
 // Marks slot saved (file 3), writes its set-up (file 6) and its page state (file 5).
 void savecurrentlabel(int slot, QStringList &savedFlags, const SlotSetup &setup, const PageState &state);

@@ -238,12 +238,7 @@ void ButtonActions::cancelSetup()
 {
     w->showPage(LinkTypePage);
     const settings::SlotSetup s = settings::loadSlotSetup(w->currentSlot);
-    viscatype = s.viscatype;
-    cammodel = s.cammodel;
-    resolution = s.resolution;
-    framerate = s.framerate;
-    RCPidint = s.RCPidint;
-    camidint = s.camidint;
+    settings::setCurrentSlotSetup(s);
     if (viscatype == QLatin1String("ip") && gCurrentCam)
         gCurrentCam->setCameraIPString(s.ipstring);
     RCPid = QString::number(RCPidint);
@@ -269,12 +264,7 @@ void ButtonActions::cancelLinkType()
         markRs485Address(s.camidint, false);
     // The choice below stores the slot it "leaves" (this one) from the globals:
     // put the stored set-up back first so nothing chosen during the set-up sticks.
-    viscatype = s.viscatype;
-    cammodel = s.cammodel;
-    resolution = s.resolution;
-    framerate = s.framerate;
-    RCPidint = s.RCPidint;
-    camidint = s.camidint;
+    settings::setCurrentSlotSetup(s);
     if (gCurrentCam)
         gCurrentCam->setCameraIPString(s.ipstring);
     w->ui->label->setStyleSheet(QString::fromUtf8(style::kStatusGreen));

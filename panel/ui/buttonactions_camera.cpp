@@ -1,6 +1,7 @@
 // Camera mode buttons: white balance, exposure, focus, digital zoom, the
 // on-screen menu, flips, infrared, baud rate and the network page's DHCP.
 #include "buttonactions.h"
+#include "camcommand.h"
 
 #include "ctlcmd.h"
 #include "globals.h"
@@ -22,16 +23,6 @@
 using namespace pagemodel;
 
 namespace {
-
-void adjust(int cmd)
-{
-#ifdef HAVE_VOREL_PANEL_CONTROL
-    if (gController)
-        gController->cam_img_adjust(cmd, 1);
-#else
-    Q_UNUSED(cmd);
-#endif
-}
 
 template <typename F>
 void withController(F &&f)
@@ -125,17 +116,17 @@ bool ButtonActions::cameraAction(int id)
         return true;
     case 141:
     case 142:
-        adjust(id == 141 ? CTL_DZOOM_31 : CTL_DZOOM_21);
+        sendImageAdjust(id == 141 ? CTL_DZOOM_31 : CTL_DZOOM_21);
         if (dzoomstoptime)
             dzoomstoptime->start(100);
         return true;
     case 143:
-        adjust(CTL_DZOOM_10);
+        sendImageAdjust(CTL_DZOOM_10);
         return true;
     case 145:
         if (zf2clickedid == 3 || !f.dzoomflag)
             f.dzoomflag = !f.dzoomflag;
-        adjust(f.dzoomflag ? CTL_DZOOM_ON : CTL_DZOOM_OFF);
+        sendImageAdjust(f.dzoomflag ? CTL_DZOOM_ON : CTL_DZOOM_OFF);
         return true;
     case 127:
         tiltreverseflag = !tiltreverseflag;
@@ -156,24 +147,24 @@ bool ButtonActions::cameraAction(int id)
         return true;
     case 52:
         f.vflipflag = !f.vflipflag;
-        adjust(f.vflipflag ? CTL_FLIP_ON : CTL_FLIP_OFF);
+        sendImageAdjust(f.vflipflag ? CTL_FLIP_ON : CTL_FLIP_OFF);
         return true;
     case 53:
         f.hflipflag = !f.hflipflag;
-        adjust(f.hflipflag ? CTL_MIRROR_ON : CTL_MIRROR_OFF);
+        sendImageAdjust(f.hflipflag ? CTL_MIRROR_ON : CTL_MIRROR_OFF);
         return true;
     case 54:
         f.infflag = !f.infflag;
-        adjust(f.infflag ? CTL_ICR_ON : CTL_ICR_OFF);
+        sendImageAdjust(f.infflag ? CTL_ICR_ON : CTL_ICR_OFF);
         return true;
     case 55:
         f.autoinfflag = !f.autoinfflag;
-        adjust(f.autoinfflag ? CTL_51_ON : CTL_51_OFF);
+        sendImageAdjust(f.autoinfflag ? CTL_51_ON : CTL_51_OFF);
         if (f.autoinfflag)
             f.infflag = false;
         return true;
     case 58:
-        adjust(CTL_PRESET_SAVE_127);
+        sendImageAdjust(CTL_PRESET_SAVE_127);
         return true;
     case 112:
         w->showPage(BaudRatePage);

@@ -176,12 +176,7 @@ void CameraSelection::choose(int id)
 
     w->ui->campageinc->setEnabled(true);
     w->ui->campagedec->setEnabled(true);
-    viscatype = setup.viscatype;
-    cammodel = setup.cammodel;
-    resolution = setup.resolution;
-    framerate = setup.framerate;
-    RCPidint = setup.RCPidint;
-    camidint = setup.camidint;
+    settings::setCurrentSlotSetup(setup);
     if (gCurrentCam) {
         gCurrentCam->setCameraIPString(setup.ipstring);
         gCurrentCam->info.camAddr = static_cast<uint8_t>(camidint);

@@ -3,6 +3,7 @@
 #include "buttonactions.h"
 
 #include "camselect.h"
+#include "camcommand.h"
 #include "ctlcmd.h"
 #include "displayformats.h"
 #include "favpicks.h"
@@ -64,10 +65,7 @@ void ButtonActions::hold(int key)
     switch (key) {
     case 18:
         w->setText(18, QStringLiteral("Matrix"));
-#ifdef HAVE_VOREL_PANEL_CONTROL
-        if (gController)
-            gController->cam_img_adjust(CTL_7E_0210_OFF, 1);
-#endif
+        sendImageAdjust(CTL_7E_0210_OFF);
         return;
     case 37:
         holdPedestal();

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "camcommand.h"
 
 #include "camdevice.h"
 #include "displayformats.h"
@@ -108,10 +109,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     dzoomstoptime = new QTimer(this);
     connect(dzoomstoptime, &QTimer::timeout, this, [] {
-#ifdef HAVE_VOREL_PANEL_CONTROL
-        if (gController)
-            gController->cam_img_adjust(CTL_DZOOM_00, 1);
-#endif
+        sendImageAdjust(CTL_DZOOM_00);
         dzoomstoptime->stop();
     });
 

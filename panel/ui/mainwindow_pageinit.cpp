@@ -1,6 +1,7 @@
 // Per-page refresh: which positions a page shows, what the chosen model and
 // link grey out, and the camera modes that showing WB or Exp re-sends.
 #include "mainwindow.h"
+#include "camcommand.h"
 
 #include "displayformats.h"
 #include "globals.h"
@@ -30,15 +31,6 @@ bool oneOf(const df::CameraKind &k, std::initializer_list<QString> models)
     return std::any_of(models.begin(), models.end(), [&k](const QString &m) { return k.is(m); });
 }
 
-void send(int cmd)
-{
-#ifdef HAVE_VOREL_PANEL_CONTROL
-    if (gController)
-        gController->cam_img_adjust(cmd, 1);
-#else
-    Q_UNUSED(cmd);
-#endif
-}
 }  // namespace
 
 std::vector<int> MainWindow::positionsShown(int page) const
@@ -169,7 +161,7 @@ void MainWindow::pageinit(int page)
         }
         if (ipSetFirst()) {
             delay(200);
-            send(CTL_SET_3F_0401);
+            sendImageAdjust(CTL_SET_3F_0401);
         }
         delay(200);
 #ifdef HAVE_VOREL_PANEL_CONTROL
@@ -212,10 +204,10 @@ void MainWindow::pageinit(int page)
         }
         if (ipSetFirst()) {
             delay(200);
-            send(CTL_SET_3F_0401);
+            sendImageAdjust(CTL_SET_3F_0401);
         }
         delay(300);
-        send(flags.expautoflag ? CTL_AE_AUTO : CTL_AE_MANUAL);
+        sendImageAdjust(flags.expautoflag ? CTL_AE_AUTO : CTL_AE_MANUAL);
         break;
     case ZfPage: {
         for (int id : {48, 49}) {
@@ -255,7 +247,7 @@ void MainWindow::pageinit(int page)
             }
         }
         if (k.is(mdl::kQX610e) || (k.is(mdl::kUniversal) && ip))
-            send(CTL_DZOOM_ON_2);
+            sendImageAdjust(CTL_DZOOM_ON_2);
         break;
     }
     case OsdPage:

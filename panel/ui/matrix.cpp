@@ -1,5 +1,7 @@
 #include "matrix.h"
 
+#include "camcommand.h"
+
 #include "camdevice.h"
 #include "ctlcmd.h"
 #include "globals.h"
@@ -88,12 +90,7 @@ Cam_StateInfo *matrix::state()
 
 void matrix::send(int cmd)
 {
-#ifdef HAVE_VOREL_PANEL_CONTROL
-    if (gController)
-        gController->cam_img_adjust(cmd, 1);
-#else
-    Q_UNUSED(cmd);
-#endif
+    sendImageAdjust(cmd);
 }
 
 void matrix::buttongroupadditem()
