@@ -22,25 +22,20 @@ bool validSlot(int slot)
 }
 }  // namespace
 
-namespace {
-QStringList slotValues(const char *key)
+ProfileSlots profileSlots()
 {
-    QStringList values;
+    ProfileSlots stored;
     auto s = settings::open(kProfileOrg, kProfileApp);
-    for (int n = 0; n < settings::kProfileSlotCount; ++n)
-        values << s->value(group(n) + QLatin1Char('/') + QLatin1String(key)).toString();
-    return values;
+    for (int n = 0; n < settings::kProfileSlotCount; ++n) {
+        stored.names << s->value(group(n) + QLatin1Char('/') + QLatin1String(kProfileFileName)).toString();
+        stored.links << s->value(group(n) + QLatin1Char('/') + QLatin1String(kViscaType)).toString();
+    }
+    return stored;
 }
-}  // namespace
 
 QStringList profileNames()
 {
-    return slotValues(kProfileFileName);
-}
-
-QStringList profileLinks()
-{
-    return slotValues(kViscaType);
+    return profileSlots().names;
 }
 
 bool hasProfile(int slot)

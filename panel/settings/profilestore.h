@@ -23,8 +23,13 @@ struct ProfileData {
 
 // "filename" of each of the seven slots; empty: free.
 QStringList profileNames();
-// "viscatype" of each of the seven slots: a profile loads only onto a camera on the same link.
-QStringList profileLinks();
+// Name and link ("viscatype") of each of the seven slots, read in one pass:
+// a profile loads only onto a camera on the same link.
+struct ProfileSlots {
+    QStringList names;
+    QStringList links;
+};
+ProfileSlots profileSlots();
 bool hasProfile(int slot);
 // The name stored by a save: the typed name, or the radio button's caption when
 // nothing was typed (so saving over a profile keeps its name).

@@ -137,8 +137,9 @@ void ProfileActions::openSlotPageForLoading()
 // current link: a serial profile sent over IP (or back) addresses the wrong camera.
 void ProfileActions::refreshRadios(bool forLoading)
 {
-    const QStringList names = profiles::profileNames();
-    const QStringList links = forLoading ? profiles::profileLinks() : QStringList();
+    const profiles::ProfileSlots stored = profiles::profileSlots();
+    const QStringList &names = stored.names;
+    const QStringList &links = stored.links;
     for (int n = 0; n < settings::kProfileSlotCount; ++n) {
         QAbstractButton *r = w->profileRadioGroup->button(n);
         const QString name = names.value(n);
